@@ -1,0 +1,1 @@
+// Value formatting for the screen read-outs: volts, seconds, hertz, roll times.

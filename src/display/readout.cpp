@@ -1,0 +1,1 @@
+// Read-out model: the strings shown beside the trace window.
