@@ -1,0 +1,110 @@
+// TRollDataSource: opens one roll-mode recording file, indexes it once and serves samples,
+// records, ranges and times to the viewer. The file may still be growing while it is read.
+#pragma once
+#include "viewer/roll_index.h"
+#include "viewer/roll_pacer.h"
+#include "viewer/roll_time.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace k740 {
+
+// (Max, Progress) while a file is scanned.
+using TProgressHandle = std::function<void(int64_t max, int64_t progress)>;
+
+struct OriginSegment {
+    int64_t first = 0;
+    int64_t last = -1;
+};
+
+class TRollDataSource {
+public:
+    TRollDataSource() = default;
+    ~TRollDataSource();
+    TRollDataSource(const TRollDataSource&) = delete;
+    TRollDataSource& operator=(const TRollDataSource&) = delete;
+
+    TProgressHandle ProgressHandle;
+
+    bool Open(const std::string& fileName, bool useHalfMemory, bool measureGrowth);
+    void Close();
+    bool Ready() const { return open_ && enabled_; }
+    bool IsOpen() const { return open_; }
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled) { enabled_ = enabled; }
+
+    // When open and the file's size changed since it was indexed, opens it again (neither
+    // halving the memory nor measuring growth) and returns true.
+    bool ReloadIfGrown();
+
+    const std::string& FileName() const { return fileName_; }
+    uint64_t FileSizeAtOpen() const { return fileSize_; }
+
+    uint64_t SampleCount() const { return sampleCount_; }
+    // Shortens the recording as seen from here (both channels of a recording are cut to the
+    // shorter); a larger n changes nothing.
+    void CutSampleCount(uint64_t n);
+
+    size_t RecordCount() const { return index_.records.size(); }
+    const RollRecord& Record(size_t i) const { return index_.records[i]; }
+    size_t RangeCount() const { return index_.ranges.size(); }
+    const RollRangeEntry& RangeEntry(size_t i) const { return index_.ranges[i]; }
+    const RollIndex& Index() const { return index_; }
+
+    // The sample at index, from the window, reloading it to start at index - length / 2 when
+    // the index lies outside. 0 past the last sample.
+    uint8_t Sample(uint64_t index);
+
+    RollTime TimeOf(int64_t sampleIndex) const;
+    int64_t TimeOfMicroseconds(int64_t sampleIndex) const;
+    int64_t IndexOf(const RollTime& time) const;
+    int64_t IndexOfMicroseconds(int64_t us) const;
+
+    void SetOrigin(int64_t us);
+    int64_t Origin() const { return origin_; }
+    OriginSegment Segment() const { return segment_; }
+
+    // Caps the window at n samples instead of the memory budget (0: the budget rules).
+    void SetWindowLimit(uint64_t n) { windowLimit_ = n; }
+    uint64_t WindowStart() const { return windowStart_; }
+    uint64_t WindowLength() const { return window_.size(); }
+
+    RollPacer& Pacer() { return pacer_; }
+    // The growth measurement the viewer's timer runs once a second.
+    void MeasureGrowth();
+
+private:
+    struct TimeBaseChange {
+        int64_t start;  // sample index
+        int64_t time;   // microseconds from sample 0 to start
+        int64_t period; // microseconds per sample from start on
+    };
+
+    bool Scan();
+    void BuildTimeBaseChanges();
+    const TimeBaseChange& ChangeAt(int64_t sampleIndex) const;
+    bool LoadWindow(uint64_t start);
+    bool ReadAt(uint64_t offset, uint8_t* buffer, size_t n, size_t& got);
+    int64_t CurrentSize() const;
+
+    int handle_ = -1;
+    std::string fileName_;
+    uint64_t fileSize_ = 0;
+    uint64_t sampleCount_ = 0;
+    RollIndex index_;
+    std::vector<TimeBaseChange> changes_;
+    std::vector<uint8_t> window_;
+    uint64_t windowStart_ = 0;
+    uint64_t windowLimit_ = 0;
+    std::vector<uint8_t> readBuffer_ = std::vector<uint8_t>(16384);
+    int64_t origin_ = 0;
+    OriginSegment segment_;
+    RollPacer pacer_;
+    bool enabled_ = true;
+    bool open_ = false;
+};
+
+} // namespace k740

@@ -1,0 +1,114 @@
+// One-pass indexing of a roll-mode recording body.
+#include "viewer/roll_index.h"
+
+#include "files/roll_format.h"
+
+#include <algorithm>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace k740 {
+
+const uint8_t* FindRollMarkByte(const uint8_t* p, const uint8_t* end) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a byte is 0xFE or 0xFF exactly when max(byte, 0xFE) equals it.
+    const __m128i markFloor = _mm_set1_epi8(static_cast<char>(kRollEscape));
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, markFloor), v));
+        if (mask != 0) {
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+        p += 16;
+    }
+#endif
+    while (p < end && *p < kRollEscape) {
+        ++p;
+    }
+    return p;
+}
+
+RollIndexer::RollIndexer(uint64_t bodyOffset) : offset_(bodyOffset) {}
+
+void RollIndexer::StartSample(uint64_t offset) {
+    if (index_.sampleCount % kRollBlockSamples == 0) {
+        index_.blocks.push_back(offset);
+    }
+}
+
+void RollIndexer::AddPlainRun(uint64_t runOffset, uint64_t length) {
+    const uint64_t first = index_.sampleCount;
+    uint64_t k = (first + kRollBlockSamples - 1) / kRollBlockSamples * kRollBlockSamples;
+    for (; k < first + length; k += kRollBlockSamples) {
+        index_.blocks.push_back(runOffset + (k - first));
+    }
+    index_.sampleCount += length;
+}
+
+void RollIndexer::FinishRecord() {
+    RollRecord r;
+    r.mark = record_[0];
+    r.length = record_[1];
+    r.type = GetU16(&record_[2]);
+    r.sampleIndex = index_.sampleCount;
+    r.value = GetU32(&record_[8]);
+    index_.records.push_back(r);
+    if (r.type == RollMarkRange) {
+        index_.ranges.push_back(RollRangeEntry{r.sampleIndex, r.value});
+    }
+    recordFill_ = 0;
+}
+
+void RollIndexer::Feed(const uint8_t* data, size_t n) {
+    const uint8_t* p = data;
+    const uint8_t* const end = data + n;
+    while (p < end) {
+        if (recordFill_ > 0) {
+            const size_t take = std::min<size_t>(kRollRecordLength - recordFill_, end - p);
+            std::memcpy(record_ + recordFill_, p, take);
+            recordFill_ += take;
+            p += take;
+            if (recordFill_ == kRollRecordLength) {
+                FinishRecord();
+            }
+            continue;
+        }
+        if (inEscape_) {
+            // Whatever follows an escape byte is the sample it stands for.
+            inEscape_ = false;
+            ++index_.sampleCount;
+            ++p;
+            continue;
+        }
+        const uint8_t* mark = FindRollMarkByte(p, end);
+        if (mark > p) {
+            AddPlainRun(offset_ + (p - data), static_cast<uint64_t>(mark - p));
+            p = mark;
+            continue;
+        }
+        if (*p == kRollRecordStart) {
+            record_[0] = *p;
+            recordFill_ = 1;
+        } else {
+            StartSample(offset_ + (p - data));
+            inEscape_ = true;
+        }
+        ++p;
+    }
+    offset_ += n;
+}
+
+RollIndex RollIndexer::Finish() {
+    index_.blocks.resize(index_.sampleCount / kRollBlockSamples + 3, offset_);
+    return std::move(index_);
+}
+
+RollIndex IndexRollBody(const uint8_t* body, size_t n, uint64_t bodyOffset) {
+    RollIndexer indexer(bodyOffset);
+    indexer.Feed(body, n);
+    return indexer.Finish();
+}
+
+} // namespace k740

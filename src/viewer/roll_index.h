@@ -1,0 +1,74 @@
+// The index of a roll-mode recording file, built in one sequential pass over its body: sample
+// count, record list, range list and the block index for random access.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace k740 {
+
+constexpr uint64_t kRollBlockSamples = 16384;
+
+// One record of the file with the sample index it stands at in place of its stored offset.
+struct RollRecord {
+    uint8_t mark = 0;
+    uint8_t length = 0;
+    uint16_t type = 0;
+    uint64_t sampleIndex = 0;
+    uint32_t value = 0;
+
+    bool operator==(const RollRecord&) const = default;
+};
+
+struct RollRangeEntry {
+    uint64_t sampleIndex = 0;
+    uint32_t range = 0;
+
+    bool operator==(const RollRangeEntry&) const = default;
+};
+
+struct RollIndex {
+    uint64_t sampleCount = 0;
+    std::vector<RollRecord> records;
+    // A default entry (0, 3) first, then one per range record in file order.
+    std::vector<RollRangeEntry> ranges{RollRangeEntry{0, 3}};
+    // Entry k: file offset of the first byte of sample k * 16384's encoding; entries past the
+    // last sample hold the end of the indexed body.
+    std::vector<uint64_t> blocks;
+
+    bool operator==(const RollIndex&) const = default;
+};
+
+// Builds a RollIndex from the body handed over in pieces of any size. Bytes after the last
+// complete sample or record (a torn record, a lone escape byte) are ignored.
+class RollIndexer {
+public:
+    explicit RollIndexer(uint64_t bodyOffset);
+
+    void Feed(const uint8_t* data, size_t n);
+
+    // Sizes the block index to sample count / 16384 + 3 and hands the index over.
+    RollIndex Finish();
+
+    uint64_t Offset() const { return offset_; }
+    uint64_t SampleCount() const { return index_.sampleCount; }
+
+private:
+    void AddPlainRun(uint64_t runOffset, uint64_t length);
+    void StartSample(uint64_t offset);
+    void FinishRecord();
+
+    RollIndex index_;
+    uint64_t offset_;
+    uint8_t record_[12] = {};
+    size_t recordFill_ = 0;
+    bool inEscape_ = false;
+};
+
+// Builds the index of a whole body held in memory (the file from offset bodyOffset on).
+RollIndex IndexRollBody(const uint8_t* body, size_t n, uint64_t bodyOffset);
+
+// First byte at or after p that is a record start or an escape, or end.
+const uint8_t* FindRollMarkByte(const uint8_t* p, const uint8_t* end);
+
+} // namespace k740
