@@ -1,0 +1,417 @@
+// Private-profile files: parsing that skips raw data blocks, key edits that keep every other
+// byte, and atomic replacement of the file on disk.
+#include "platform/profile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace k740 {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kBeginLine = "--- begin ---";
+constexpr std::string_view kEndLine = "\n---  end  ---"; // followed by a newline or the file end
+
+std::string_view Trim(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool HasAny(std::string_view text, std::string_view chars) {
+    return text.find_first_of(chars) != std::string_view::npos;
+}
+
+// Names and values that would not read back as written, or would add lines, are refused.
+bool ValidSection(std::string_view name) {
+    return !name.empty() && Trim(name) == name && !HasAny(name, std::string_view("]\r\n\0", 4));
+}
+
+bool ValidKey(std::string_view key) {
+    return !key.empty() && Trim(key) == key && !HasAny(key, std::string_view("=\r\n\0", 4)) &&
+           key.front() != '[' && key.front() != ';' && key.front() != '#';
+}
+
+bool ValidValue(std::string_view value) {
+    return !HasAny(value, std::string_view("\r\n\0", 3));
+}
+
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+enum class LoadResult { Loaded, Missing, Failed };
+
+LoadResult LoadFile(const std::string& file, std::string& bytes) {
+    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? LoadResult::Missing : LoadResult::Failed;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::uintmax_t>(info.st_size) > kMaxProfileBytes) {
+        close(fd);
+        return LoadResult::Failed;
+    }
+    bytes.clear();
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 || bytes.size() + static_cast<std::size_t>(got) > kMaxProfileBytes) {
+            close(fd);
+            return LoadResult::Failed;
+        }
+        if (got == 0)
+            break;
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return LoadResult::Loaded;
+}
+
+std::string DirectoryOf(const std::string& file) {
+    const auto slash = file.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : file.substr(0, slash);
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+// The file's own path when it is a symbolic link, so that replacing it keeps the link.
+std::string ReplacementTarget(const std::string& file) {
+    char resolved[PATH_MAX];
+    if (realpath(file.c_str(), resolved) != nullptr)
+        return resolved;
+    return file;
+}
+
+// Writes a complete new copy next to the file, syncs it and renames it over the old one.
+bool ReplaceFile(const std::string& file, const std::string& bytes) {
+    const std::string target = ReplacementTarget(file);
+    std::string temporary = target + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0)
+        return false;
+    struct stat old {};
+    const mode_t mode = stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    const bool written = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+    const bool closed = close(fd) == 0;
+    if (!written || !closed || rename(temporary.c_str(), target.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::optional<ProfileDocument> LoadDocument(const std::string& file) {
+    std::string bytes;
+    if (LoadFile(file, bytes) != LoadResult::Loaded)
+        return std::nullopt;
+    return ProfileDocument(std::move(bytes));
+}
+
+} // namespace
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Lower(a[i]) != Lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+int LeadingInteger(std::string_view text) {
+    text = Trim(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    std::int64_t magnitude = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        magnitude = std::min<std::int64_t>(magnitude * 10 + (c - '0'), std::int64_t{1} << 32);
+    }
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+}
+
+ProfileDocument::ProfileDocument(std::string bytes) : bytes_(std::move(bytes)) {
+    Parse();
+}
+
+ProfileDocument::ProfileDocument(const ProfileDocument& other) : bytes_(other.bytes_) {
+    Parse();
+}
+
+ProfileDocument::ProfileDocument(ProfileDocument&& other) : bytes_(std::move(other.bytes_)) {
+    Parse();
+    other.bytes_.clear();
+    other.Parse();
+}
+
+ProfileDocument& ProfileDocument::operator=(const ProfileDocument& other) {
+    if (this != &other) {
+        bytes_ = other.bytes_;
+        Parse();
+    }
+    return *this;
+}
+
+ProfileDocument& ProfileDocument::operator=(ProfileDocument&& other) {
+    if (this != &other) {
+        bytes_ = std::move(other.bytes_);
+        Parse();
+        other.bytes_.clear();
+        other.Parse();
+    }
+    return *this;
+}
+
+void ProfileDocument::Parse() {
+    lines_.clear();
+    sectionNames_.clear();
+    blocks_.clear();
+    std::size_t pos = bytes_.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    int section = -1;
+    std::string_view lengthText; // the section's "Lenght", which sizes its block
+    const std::string_view all(bytes_);
+    while (pos < all.size()) {
+        const std::size_t newline = all.find('\n', pos);
+        const std::size_t contentEnd = newline == std::string_view::npos ? all.size() : newline;
+        const std::size_t end = newline == std::string_view::npos ? all.size() : newline + 1;
+        std::string_view content = all.substr(pos, contentEnd - pos);
+        if (!content.empty() && content.back() == '\r')
+            content.remove_suffix(1);
+        if (content == kBeginLine && newline != std::string_view::npos) {
+            if (const auto after = SkipBlock(end, lengthText, section)) {
+                lines_.push_back({LineKind::Other, pos, *after, {}, {}, section});
+                pos = *after;
+                continue;
+            }
+        }
+        const std::string_view text = Trim(content);
+        Line line{LineKind::Other, pos, end, {}, {}, section};
+        if (text.starts_with('[')) {
+            const std::size_t close = text.find(']');
+            const std::string_view name =
+                Trim(text.substr(1, close == std::string_view::npos ? close : close - 1));
+            section = static_cast<int>(sectionNames_.size());
+            sectionNames_.push_back(name);
+            lengthText = {};
+            line = {LineKind::Section, pos, end, name, {}, section};
+        } else if (!text.starts_with(';') && !text.starts_with('#')) {
+            const std::size_t equals = text.find('=');
+            const std::string_view key = Trim(text.substr(0, equals));
+            if (equals != std::string_view::npos && !key.empty()) {
+                line = {LineKind::Key, pos, end, key, Trim(text.substr(equals + 1)), section};
+                if (section >= 0 && lengthText.empty() && EqualNoCase(key, "Lenght"))
+                    lengthText = line.value;
+            }
+        }
+        lines_.push_back(line);
+        pos = end;
+    }
+}
+
+// A block ends where its section's "Lenght" says, when the end marker is there; otherwise at the
+// first end marker. Without an end marker the begin line is an ordinary line.
+std::optional<std::size_t> ProfileDocument::SkipBlock(std::size_t dataStart,
+                                                      std::string_view lengthText, int section) {
+    const std::string_view all(bytes_);
+    const auto endMarkerAt = [&](std::size_t at) {
+        return all.substr(at).starts_with(kEndLine) &&
+               (at + kEndLine.size() == all.size() || all[at + kEndLine.size()] == '\n');
+    };
+    std::optional<std::size_t> dataEnd;
+    const int length = lengthText.empty() ? -1 : LeadingInteger(lengthText);
+    if (length >= 0 && static_cast<std::size_t>(length) <= all.size() - dataStart &&
+        endMarkerAt(dataStart + length)) {
+        dataEnd = dataStart + length;
+    } else {
+        for (std::size_t at = all.find(kEndLine, dataStart); at != std::string_view::npos;
+             at = all.find(kEndLine, at + 1)) {
+            if (endMarkerAt(at)) {
+                dataEnd = at;
+                break;
+            }
+        }
+    }
+    if (!dataEnd)
+        return std::nullopt;
+    const std::string name = section >= 0 ? std::string(sectionNames_[section]) : std::string();
+    blocks_.push_back({name, dataStart, *dataEnd - dataStart});
+    return std::min(all.size(), *dataEnd + kEndLine.size() + 1);
+}
+
+std::string_view ProfileDocument::NewLine() const {
+    const std::size_t newline = bytes_.find('\n');
+    return (newline != std::string::npos && newline > 0 && bytes_[newline - 1] == '\r') ? "\r\n"
+                                                                                        : "\n";
+}
+
+std::optional<std::string_view> ProfileDocument::Find(std::string_view section,
+                                                      std::string_view key) const {
+    const auto match =
+        std::find_if(sectionNames_.begin(), sectionNames_.end(),
+                     [&](std::string_view name) { return EqualNoCase(name, section); });
+    if (match == sectionNames_.end())
+        return std::nullopt;
+    const int index = static_cast<int>(match - sectionNames_.begin());
+    for (const Line& line : lines_) {
+        if (line.kind == LineKind::Key && line.section == index && EqualNoCase(line.name, key))
+            return line.value;
+    }
+    return std::nullopt;
+}
+
+bool ProfileDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
+    if (!ValidSection(section) || !ValidKey(key) || !ValidValue(value))
+        return false;
+    const std::string newLine(NewLine());
+    const auto match =
+        std::find_if(sectionNames_.begin(), sectionNames_.end(),
+                     [&](std::string_view name) { return EqualNoCase(name, section); });
+    std::string edited;
+    if (match == sectionNames_.end()) {
+        edited = bytes_;
+        if (!edited.empty() && edited.back() != '\n')
+            edited += newLine;
+        edited += "[" + std::string(section) + "]" + newLine;
+        edited += std::string(key) + "=" + std::string(value) + newLine;
+    } else {
+        const int index = static_cast<int>(match - sectionNames_.begin());
+        const Line* header = nullptr;
+        const Line* lastKey = nullptr;
+        for (const Line& line : lines_) {
+            if (line.section != index)
+                continue;
+            if (line.kind == LineKind::Section)
+                header = &line;
+            if (line.kind != LineKind::Key)
+                continue;
+            if (EqualNoCase(line.name, key)) {
+                const std::size_t contentEnd = bytes_.find('\n', line.begin);
+                const std::size_t terminatorStart =
+                    contentEnd == std::string::npos
+                        ? line.end
+                        : (contentEnd > line.begin && bytes_[contentEnd - 1] == '\r'
+                               ? contentEnd - 1
+                               : contentEnd);
+                edited = bytes_.substr(0, line.begin) + std::string(line.name) + "=" +
+                         std::string(value) + bytes_.substr(terminatorStart);
+                bytes_ = std::move(edited);
+                Parse();
+                return true;
+            }
+            lastKey = &line;
+        }
+        const Line& after = lastKey ? *lastKey : *header;
+        const bool terminated = after.end > after.begin && bytes_[after.end - 1] == '\n';
+        edited = bytes_.substr(0, after.end) + (terminated ? "" : newLine) + std::string(key) +
+                 "=" + std::string(value) + newLine + bytes_.substr(after.end);
+    }
+    bytes_ = std::move(edited);
+    Parse();
+    return true;
+}
+
+std::optional<ProfileDocument::Block> ProfileDocument::FirstBlock(std::string_view section) const {
+    for (const Block& block : blocks_) {
+        if (EqualNoCase(block.section, section))
+            return block;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& file) {
+    std::string bytes;
+    if (LoadFile(file, bytes) != LoadResult::Loaded)
+        return std::nullopt;
+    return bytes;
+}
+
+std::string ReadProfileString(const std::string& file, std::string_view section,
+                              std::string_view key, std::string_view fallback, std::size_t size) {
+    if (size == 0)
+        return {};
+    const auto document = LoadDocument(file);
+    std::optional<std::string_view> value;
+    if (document)
+        value = document->Find(section, key);
+    const std::string_view text = value.value_or(fallback);
+    return std::string(text.substr(0, size - 1));
+}
+
+std::size_t ReadProfileString(const std::string& file, std::string_view section,
+                              std::string_view key, std::string_view fallback, char* buffer,
+                              std::size_t size) {
+    if (buffer == nullptr || size == 0)
+        return 0;
+    const std::string text = ReadProfileString(file, section, key, fallback, size);
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+    return text.size();
+}
+
+int ReadProfileInt(const std::string& file, std::string_view section, std::string_view key,
+                   int fallback) {
+    const auto document = LoadDocument(file);
+    if (!document)
+        return fallback;
+    const auto value = document->Find(section, key);
+    if (!value || value->empty())
+        return fallback;
+    return LeadingInteger(*value);
+}
+
+bool WriteProfileString(const std::string& file, std::string_view section, std::string_view key,
+                        std::string_view value) {
+    std::string bytes;
+    if (LoadFile(file, bytes) == LoadResult::Failed)
+        return false;
+    ProfileDocument document(bytes);
+    if (!document.Set(section, key, value))
+        return false;
+    if (document.Bytes() == bytes)
+        return true;
+    return ReplaceFile(file, document.Bytes());
+}
+
+bool FlushProfile(const std::string& file) {
+    const std::string target = ReplacementTarget(file);
+    const int directory = open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0)
+        return false;
+    const bool synced = fsync(directory) == 0;
+    close(directory);
+    return synced;
+}
+
+} // namespace k740
