@@ -1,0 +1,61 @@
+// The three calls of libk740fft.so over one spectrum window that lives while the FFT function is
+// switched on.
+#include "k740fft.h"
+
+#include <QApplication>
+#include <memory>
+
+#include "spectrum.h"
+#include "spectrum_window.h"
+
+namespace {
+
+std::unique_ptr<k740::fft::SpectrumWindow> g_window;
+
+} // namespace
+
+extern "C" int k740fft_init(void) {
+    if (QApplication::instance() == nullptr) {
+        return 0;
+    }
+    if (!g_window) {
+        g_window = std::make_unique<k740::fft::SpectrumWindow>();
+    }
+    g_window->show();
+    g_window->raise();
+    return 1;
+}
+
+extern "C" int k740fft_redraw(uint8_t* const*, int timeBase, int v1, int v2, int zoom,
+                              int scrollOffset, const int32_t* ranges, const uint8_t* traceA,
+                              const uint8_t* traceB, const int32_t* probes, int recordLength) {
+    using namespace k740::fft;
+    // Closed by its user or never opened: nothing to show, nothing to wait for.
+    if (!g_window || !g_window->isVisible()) {
+        return 0;
+    }
+    if (g_window->PaintPending()) {
+        return 1;
+    }
+    const double period = SamplePeriod(timeBase);
+    const Span span = SpanOfColumns(v1, v2, zoom, scrollOffset, recordLength);
+    const uint8_t* traces[2] = {traceA, traceB};
+    Spectrum spectra[2];
+    for (int ch = 0; ch < 2; ++ch) {
+        if (traces[ch] != nullptr) {
+            const double volts = VoltsPerCount(ranges ? ranges[ch] : 0, probes ? probes[ch] : 0);
+            spectra[ch] = ComputeSpectrum(traces[ch] + span.first, span.count, period, volts);
+        }
+    }
+    const QString spanText = QString("%1 samples from %2, resolution %3")
+                                 .arg(span.count)
+                                 .arg(span.first)
+                                 .arg(FrequencyText(spectra[0].binHz));
+    g_window->SetSpectra(std::move(spectra[0]), std::move(spectra[1]), spanText);
+    return 0;
+}
+
+extern "C" int k740fft_deinit(void) {
+    g_window.reset();
+    return 1;
+}

@@ -1,0 +1,31 @@
+// The spectrum window: a frequency axis from the time base and a dBV scale, with the spectra of
+// channels A and B over the span between the vertical cursors.
+#pragma once
+#include <QString>
+#include <QWidget>
+
+#include "spectrum.h"
+
+namespace k740::fft {
+
+class SpectrumWindow : public QWidget {
+public:
+    SpectrumWindow();
+
+    void SetSpectra(Spectrum a, Spectrum b, QString spanText);
+    // A spectrum was handed over and has not been painted yet.
+    bool PaintPending() const { return paintPending_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Spectrum spectra_[2];
+    QString spanText_;
+    bool paintPending_ = false;
+};
+
+// "12.5 kHz" and the like.
+QString FrequencyText(double hertz);
+
+} // namespace k740::fft
