@@ -1,0 +1,83 @@
+// Recordings for the viewer tests, written through the recorder's own writer, and a private
+// temporary directory per test.
+#pragma once
+#include "files/in_out_file.h"
+#include "files/roll_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace k740::testing {
+
+inline std::filesystem::path MakeTestDir() {
+    const char* base = std::getenv("K740_TEST_TMP");
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("viewer-") + std::to_string(::getpid()) + "-" +
+                       info->test_suite_name() + "-" + info->name();
+    for (char& c : name) {
+        if (c == '/') {
+            c = '_';
+        }
+    }
+    const auto dir =
+        std::filesystem::path(base ? base : std::filesystem::temp_directory_path().string()) / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// What a recording holds, in the order it was appended.
+struct Item {
+    bool isRecord = false;
+    uint8_t sample = 0;
+    uint16_t type = 0;
+    uint32_t value = 0;
+};
+
+inline Item SampleItem(uint8_t s) {
+    return Item{false, s, 0, 0};
+}
+inline Item RecordItem(uint16_t type, uint32_t value) {
+    return Item{true, 0, type, value};
+}
+
+inline void WriteRecording(const std::filesystem::path& path, const std::vector<Item>& items) {
+    TInOutFile f;
+    ASSERT_TRUE(f.Create(path.string()));
+    std::vector<uint8_t> run;
+    for (const Item& item : items) {
+        if (!item.isRecord) {
+            run.push_back(item.sample);
+            continue;
+        }
+        if (!run.empty()) {
+            ASSERT_TRUE(f.AppendSamples(run.data(), run.size()));
+            run.clear();
+        }
+        ASSERT_TRUE(f.AppendRecord(item.type, item.value));
+    }
+    if (!run.empty()) {
+        ASSERT_TRUE(f.AppendSamples(run.data(), run.size()));
+    }
+}
+
+inline std::vector<uint8_t> ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+} // namespace k740::testing
