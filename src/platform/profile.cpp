@@ -126,10 +126,11 @@ bool ReplaceFile(const std::string& file, const std::string& bytes) {
     return true;
 }
 
-std::optional<ProfileDocument> LoadDocument(const std::string& file) {
+// A missing or unreadable file reads as an empty one, so every key gives its fallback.
+ProfileDocument LoadDocument(const std::string& file) {
     std::string bytes;
     if (LoadFile(file, bytes) != LoadResult::Loaded)
-        return std::nullopt;
+        bytes.clear();
     return ProfileDocument(std::move(bytes));
 }
 
@@ -350,6 +351,19 @@ std::optional<ProfileDocument::Block> ProfileDocument::FirstBlock(std::string_vi
     return std::nullopt;
 }
 
+std::string ProfileDocument::ReadString(std::string_view section, std::string_view key,
+                                        std::string_view fallback, std::size_t size) const {
+    if (size == 0)
+        return {};
+    const std::string_view text = Find(section, key).value_or(fallback);
+    return std::string(text.substr(0, size - 1));
+}
+
+int ProfileDocument::ReadInt(std::string_view section, std::string_view key, int fallback) const {
+    const auto value = Find(section, key);
+    return (value && !value->empty()) ? LeadingInteger(*value) : fallback;
+}
+
 std::optional<std::string> ReadWholeFile(const std::string& file) {
     std::string bytes;
     if (LoadFile(file, bytes) != LoadResult::Loaded)
@@ -359,14 +373,7 @@ std::optional<std::string> ReadWholeFile(const std::string& file) {
 
 std::string ReadProfileString(const std::string& file, std::string_view section,
                               std::string_view key, std::string_view fallback, std::size_t size) {
-    if (size == 0)
-        return {};
-    const auto document = LoadDocument(file);
-    std::optional<std::string_view> value;
-    if (document)
-        value = document->Find(section, key);
-    const std::string_view text = value.value_or(fallback);
-    return std::string(text.substr(0, size - 1));
+    return LoadDocument(file).ReadString(section, key, fallback, size);
 }
 
 std::size_t ReadProfileString(const std::string& file, std::string_view section,
@@ -382,26 +389,23 @@ std::size_t ReadProfileString(const std::string& file, std::string_view section,
 
 int ReadProfileInt(const std::string& file, std::string_view section, std::string_view key,
                    int fallback) {
-    const auto document = LoadDocument(file);
-    if (!document)
-        return fallback;
-    const auto value = document->Find(section, key);
-    if (!value || value->empty())
-        return fallback;
-    return LeadingInteger(*value);
+    return LoadDocument(file).ReadInt(section, key, fallback);
 }
 
-bool WriteProfileString(const std::string& file, std::string_view section, std::string_view key,
-                        std::string_view value) {
+bool EditProfile(const std::string& file, const std::function<bool(ProfileDocument&)>& edit) {
     std::string bytes;
     if (LoadFile(file, bytes) == LoadResult::Failed)
         return false;
     ProfileDocument document(bytes);
-    if (!document.Set(section, key, value))
+    if (!edit(document))
         return false;
-    if (document.Bytes() == bytes)
-        return true;
-    return ReplaceFile(file, document.Bytes());
+    return document.Bytes() == bytes || ReplaceFile(file, document.Bytes());
+}
+
+bool WriteProfileString(const std::string& file, std::string_view section, std::string_view key,
+                        std::string_view value) {
+    return EditProfile(
+        file, [&](ProfileDocument& document) { return document.Set(section, key, value); });
 }
 
 bool FlushProfile(const std::string& file) {

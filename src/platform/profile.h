@@ -2,6 +2,7 @@
 // semantics (case-insensitive names, caller's defaults), keeping every other byte of a file intact.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,13 @@ public:
     // Replaces the key's value, or adds the key after the last key of its section, or adds the
     // section at the end. Refuses names and values that would change the line structure.
     bool Set(std::string_view section, std::string_view key, std::string_view value);
+
+    // The value, or the fallback when the section or key is missing, cut to size - 1 characters.
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view fallback, std::size_t size) const;
+
+    // The leading decimal number of the value; the fallback when it is missing or empty.
+    int ReadInt(std::string_view section, std::string_view key, int fallback) const;
 
     // The first raw block that follows the keys of a section of that name.
     std::optional<Block> FirstBlock(std::string_view section) const;
@@ -86,6 +94,10 @@ int ReadProfileInt(const std::string& file, std::string_view section, std::strin
 // after a crash or a failed write either the old or the new file is on disk, never a torn one.
 bool WriteProfileString(const std::string& file, std::string_view section, std::string_view key,
                         std::string_view value);
+
+// Applies several edits to the file and replaces it once; nothing is written when an edit fails
+// or nothing changed. The file is created when missing; an unreadable one is left alone.
+bool EditProfile(const std::string& file, const std::function<bool(ProfileDocument&)>& edit);
 
 // Makes every completed write of the file durable (the directory entry of its last replacement
 // included) before the file is opened by other means.
