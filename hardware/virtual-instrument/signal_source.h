@@ -1,0 +1,51 @@
+// The signal generator in front of one input: shape, frequency, amplitude and offset in volts,
+// plus optional added noise. The compensation shape follows the instrument's 1 kHz generator.
+#pragma once
+#include <cstdint>
+#include <random>
+#include <string>
+
+namespace k740 {
+
+enum class SignalShape { Sine, Square, Triangle, Noise, Dc, Compensation };
+
+struct SignalSettings {
+    SignalShape shape = SignalShape::Sine;
+    double frequency = 1000.0; // Hz
+    double amplitude = 1.0;    // volts, peak
+    double offset = 0.0;       // volts
+    double noise = 0.0;        // volts, peak of uniform noise added to the shape
+};
+
+// Peak voltage of the compensation generator's square wave (0 V .. this), and its frequency.
+constexpr double kCompensationVolts = 1.0;
+constexpr double kCompensationFrequency = 1000.0;
+
+// Parses "sine", "square", "triangle", "noise", "dc", "comp"; false for anything else.
+bool ParseSignalShape(const std::string& text, SignalShape* shape);
+const char* SignalShapeName(SignalShape shape);
+
+class SignalSource {
+public:
+    explicit SignalSource(const SignalSettings& settings = {}, uint64_t seed = 1);
+
+    const SignalSettings& Settings() const { return settings_; }
+    void SetSettings(const SignalSettings& settings) { settings_ = settings; }
+
+    // The parts of the voltage at time t (seconds): a periodic part with mean 0, its mean, and a
+    // random part drawn anew at each call. compensation_on tells whether the instrument's
+    // compensation generator runs.
+    double Periodic(double t, bool compensation_on) const;
+    double Mean(bool compensation_on) const;
+    double Random();
+    // Frequency of the periodic part; 0 when there is none.
+    double Frequency(bool compensation_on) const;
+
+private:
+    double Uniform();
+
+    SignalSettings settings_;
+    std::mt19937_64 random_;
+};
+
+} // namespace k740
