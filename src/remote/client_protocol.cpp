@@ -198,7 +198,8 @@ uint16_t FinishRecordIfQueued() {
 void SendRequest(uint8_t op, const uint8_t* payload, size_t length) {
     uint8_t bytes[2 + 4] = {op, state.SettingsGeneration};
     size_t n = RequestPayloadLength(op);
-    std::memcpy(bytes + 2, payload, std::min(length, n));
+    if (payload)
+        std::copy_n(payload, std::min(length, n), bytes + 2);
     Send(bytes, 2 + n);
 }
 

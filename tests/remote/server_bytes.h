@@ -3,6 +3,7 @@
 #include "remote/command_table.h"
 #include "remote/wire.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -20,8 +21,9 @@ inline Bytes Packed(const Bytes& plain) {
 }
 
 inline Bytes StatusFrame(uint8_t op, const Bytes& record) {
-    Bytes frame = {op, 0};
-    frame.insert(frame.end(), record.begin(), record.end());
+    Bytes frame(2 + record.size());
+    frame[0] = op;
+    std::copy(record.begin(), record.end(), frame.begin() + 2);
     return frame;
 }
 
@@ -32,10 +34,11 @@ inline Bytes ResultFrame(uint8_t op, uint16_t result) {
 }
 
 inline Bytes ChatFrame(const std::string& text) {
-    Bytes frame = {kOpChatText, 0, 0, 0};
+    Bytes frame(4 + text.size() + 1);
+    frame[0] = kOpChatText;
     PutU16(frame.data() + 2, static_cast<uint16_t>(text.size() + 1));
-    frame.insert(frame.end(), text.begin(), text.end());
-    frame.push_back(0);
+    for (size_t i = 0; i < text.size(); ++i)
+        frame[4 + i] = static_cast<uint8_t>(text[i]);
     return frame;
 }
 
