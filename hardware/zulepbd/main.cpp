@@ -1,0 +1,105 @@
+// zulepbd: the virtual port service. Serves one virtual parallel port with virtual instruments
+// to every program instance on the machine; see --help.
+#include "platform/runtime_dir.h"
+#include "virtual-instrument/virtual_port.h"
+#include "zulepbd/port_service.h"
+#include "zulepbd/service_client.h"
+#include "zulepbd/service_options.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+void RequestStop(int) {
+    g_stop = true;
+}
+
+// Detaches from the terminal; the parent returns at once (the socket already listens).
+bool Daemonize() {
+    const pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid > 0)
+        _exit(0);
+    setsid();
+    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null >= 0) {
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        close(null);
+    }
+    return true;
+}
+
+int PrintStatus(const std::string& path) {
+    std::vector<k740::ServedDevice> devices;
+    if (!k740::QueryServedDevices(path, &devices)) {
+        std::printf("no virtual port service answers on %s\n", path.c_str());
+        return 1;
+    }
+    std::printf("virtual port service on %s: %zu instrument(s)\n", path.c_str(), devices.size());
+    for (const auto& d : devices) {
+        if (d.fpga_mode < 0)
+            std::printf("  device %u: FPGA not configured\n", d.address);
+        else
+            std::printf("  device %u: FPGA configured for hardware mode %d\n", d.address,
+                        d.fpga_mode);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace k740;
+    ServiceOptions options;
+    std::string error;
+    if (!ParseServiceOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
+        std::fprintf(stderr, "zulepbd: %s (try --help)\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(ServiceHelpText(), stdout);
+        return 0;
+    }
+    const std::string path = RuntimeDirectory() + "/" + kZulepbSocketName;
+    if (options.status)
+        return PrintStatus(path);
+
+    SignalsFile signals;
+    if (!options.signals_path.empty() && !LoadSignalsFile(options.signals_path, &signals, &error)) {
+        std::fprintf(stderr, "zulepbd: %s: %s\n", options.signals_path.c_str(), error.c_str());
+        return 2;
+    }
+    VirtualPort port(SteadyNanoClock());
+    for (const auto& [address, instrument] : ServedInstruments(options, signals))
+        port.AddInstrument(address, instrument);
+
+    PortService service(port, path);
+    if (!service.Listen(&error)) {
+        std::fprintf(stderr, "zulepbd: %s\n", error.c_str());
+        return 1;
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGTERM, RequestStop);
+    std::signal(SIGINT, RequestStop);
+    if (options.daemon) {
+        if (!Daemonize()) {
+            std::fprintf(stderr, "zulepbd: cannot detach\n");
+            return 1;
+        }
+    } else {
+        std::printf("zulepbd: serving %zu instrument(s) on %s\n", options.devices.size(),
+                    path.c_str());
+        std::fflush(stdout);
+    }
+    service.Run(g_stop);
+    return 0;
+}

@@ -1,0 +1,206 @@
+// Socket loop of the virtual port service.
+#include "zulepbd/port_service.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace k740 {
+
+namespace {
+
+constexpr size_t kHeaderLength = 16;
+constexpr size_t kReadChunk = 65536;
+
+uint32_t GetU32(const uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+void AppendU32(std::vector<uint8_t>& out, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+bool FillAddress(const std::string& path, sockaddr_un* address) {
+    std::memset(address, 0, sizeof *address);
+    address->sun_family = AF_UNIX;
+    if (path.size() >= sizeof address->sun_path)
+        return false;
+    std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+bool SomeoneListens(const sockaddr_un& address) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool answered =
+        connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return answered;
+}
+
+} // namespace
+
+PortService::PortService(ZulepbDevice& port, std::string socket_path)
+    : port_(port), path_(std::move(socket_path)) {}
+
+PortService::~PortService() {
+    for (Client& c : clients_)
+        close(c.fd);
+    if (listen_fd_ >= 0) {
+        close(listen_fd_);
+        unlink(path_.c_str());
+    }
+}
+
+bool PortService::Listen(std::string* error) {
+    sockaddr_un address;
+    if (!FillAddress(path_, &address)) {
+        *error = "socket path too long: " + path_;
+        return false;
+    }
+    if (SomeoneListens(address)) {
+        *error = "a virtual port service already answers on " + path_;
+        return false;
+    }
+    unlink(path_.c_str());
+    listen_fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listen_fd_ < 0 ||
+        bind(listen_fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listen_fd_, 64) != 0) {
+        *error = "cannot listen on " + path_ + ": " + std::strerror(errno);
+        if (listen_fd_ >= 0)
+            close(listen_fd_);
+        listen_fd_ = -1;
+        return false;
+    }
+    return true;
+}
+
+void PortService::Run(const std::atomic<bool>& stop) {
+    std::vector<pollfd> fds;
+    while (!stop) {
+        fds.clear();
+        fds.push_back({listen_fd_, POLLIN, 0});
+        for (const Client& c : clients_)
+            fds.push_back({c.fd, static_cast<short>(c.out.empty() ? POLLIN : POLLOUT), 0});
+        if (poll(fds.data(), fds.size(), 200) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        // Clients first (their indexes match fds), then new connections.
+        std::vector<bool> keep(clients_.size(), true);
+        for (size_t i = 0; i < clients_.size(); ++i) {
+            const short events = fds[i + 1].revents;
+            if (events == 0)
+                continue;
+            Client& c = clients_[i];
+            if (!c.out.empty())
+                keep[i] = Flush(c) && Pump(c);
+            else if (events & (POLLIN | POLLHUP | POLLERR))
+                keep[i] = ReadFrom(c);
+        }
+        for (size_t i = clients_.size(); i-- > 0;) {
+            if (!keep[i]) {
+                close(clients_[i].fd);
+                clients_.erase(clients_.begin() + static_cast<long>(i));
+            }
+        }
+        if (fds[0].revents & POLLIN)
+            Accept();
+    }
+}
+
+void PortService::Accept() {
+    for (;;) {
+        const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0)
+            return;
+        clients_.push_back(Client{fd, {}, {}});
+    }
+}
+
+bool PortService::ReadFrom(Client& client) {
+    uint8_t chunk[kReadChunk];
+    const ssize_t n = recv(client.fd, chunk, sizeof chunk, 0);
+    if (n < 0)
+        return errno == EAGAIN || errno == EINTR;
+    if (n == 0)
+        return false; // gone, possibly in the middle of a request
+    client.in.insert(client.in.end(), chunk, chunk + n);
+    return Pump(client);
+}
+
+bool PortService::Flush(Client& client) {
+    while (client.out_sent < client.out.size()) {
+        const ssize_t n = send(client.fd, client.out.data() + client.out_sent,
+                               client.out.size() - client.out_sent, MSG_NOSIGNAL);
+        if (n < 0)
+            return errno == EAGAIN || errno == EINTR;
+        client.out_sent += static_cast<size_t>(n);
+    }
+    client.out.clear();
+    client.out_sent = 0;
+    return true;
+}
+
+bool PortService::Pump(Client& client) {
+    for (;;) {
+        if (client.out.empty()) {
+            if (client.close_after_reply)
+                return false;
+            Execute(client);
+            if (client.out.empty())
+                return true; // waiting for the rest of a request
+        }
+        if (!Flush(client))
+            return false;
+        if (!client.out.empty())
+            return true; // the socket is full: continue when it drains
+    }
+}
+
+void PortService::Reply(Client& client, bool ok, const uint8_t* data, uint32_t length) {
+    AppendU32(client.out, ok ? 1 : 0);
+    AppendU32(client.out, length);
+    client.out.insert(client.out.end(), data, data + length);
+}
+
+void PortService::Execute(Client& client) {
+    if (client.in.size() < kHeaderLength)
+        return;
+    const uint8_t* h = client.in.data();
+    const uint32_t code = GetU32(h);
+    const uint32_t input_length = GetU32(h + 4);
+    const uint32_t output_length = GetU32(h + 8);
+    const uint32_t preset_length = GetU32(h + 12);
+    if (input_length > kZulepbMaxInput || output_length > kZulepbMaxOutput ||
+        preset_length > output_length) {
+        Reply(client, false, nullptr, 0);
+        client.close_after_reply = true;
+        client.in.clear();
+        return;
+    }
+    const size_t total = kHeaderLength + input_length + preset_length;
+    if (client.in.size() < total)
+        return;
+    const uint8_t* input = h + kHeaderLength;
+    output_.assign(output_length, 0);
+    std::copy_n(input + input_length, preset_length, output_.begin());
+    uint32_t returned = 0;
+    const bool ok =
+        port_.IoControl(code, input_length ? input : nullptr, input_length,
+                        output_length ? output_.data() : nullptr, output_length, &returned);
+    returned = ok ? std::min(returned, output_length) : 0;
+    Reply(client, ok, output_.data(), returned);
+    client.in.erase(client.in.begin(), client.in.begin() + static_cast<long>(total));
+}
+
+} // namespace k740

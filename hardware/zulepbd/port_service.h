@@ -1,0 +1,55 @@
+// The virtual port service's socket side: accepts any number of clients on a Unix-domain socket
+// and executes their driver requests one at a time on one virtual port. A client that sends a
+// header it cannot accept gets the error reply and is disconnected (its stream cannot be followed
+// any further); a client that vanishes, even mid-request, is dropped. Nothing a client sends stops
+// the service.
+#pragma once
+#include "instrument/zulepb_device.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace k740 {
+
+class PortService {
+public:
+    PortService(ZulepbDevice& port, std::string socket_path);
+    ~PortService();
+
+    // Binds and listens; refuses when a service already answers on the path (a stale socket file
+    // is replaced). False with a message on failure.
+    bool Listen(std::string* error);
+    // Serves until stop becomes true (checked at least every 200 ms).
+    void Run(const std::atomic<bool>& stop);
+
+private:
+    struct Client {
+        int fd;
+        std::vector<uint8_t> in;
+        std::vector<uint8_t> out;
+        size_t out_sent = 0;
+        bool close_after_reply = false;
+    };
+
+    void Accept();
+    // False when the client is to be dropped.
+    bool ReadFrom(Client& client);
+    // Sends what is pending; false when the client is gone.
+    bool Flush(Client& client);
+    // Executes buffered requests one by one, each after the previous reply went out; false when
+    // the client is to be dropped.
+    bool Pump(Client& client);
+    // Executes the first request buffered by the client when it is complete.
+    void Execute(Client& client);
+    void Reply(Client& client, bool ok, const uint8_t* data, uint32_t length);
+
+    ZulepbDevice& port_;
+    std::string path_;
+    int listen_fd_ = -1;
+    std::vector<Client> clients_;
+    std::vector<uint8_t> output_;
+};
+
+} // namespace k740
