@@ -295,50 +295,56 @@ std::optional<std::string_view> ProfileDocument::Find(std::string_view section,
 bool ProfileDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
     if (!ValidSection(section) || !ValidKey(key) || !ValidValue(value))
         return false;
-    const std::string newLine(NewLine());
+    const std::string_view newLine = NewLine();
+    std::string keyLine(key);
+    keyLine += '=';
+    keyLine += value;
     const auto match =
         std::find_if(sectionNames_.begin(), sectionNames_.end(),
                      [&](std::string_view name) { return EqualNoCase(name, section); });
-    std::string edited;
+    // The edit replaces the bytes [from, to) by text.
+    std::size_t from = bytes_.size();
+    std::size_t to = from;
+    std::string text;
+    const auto terminateLineBefore = [&](std::size_t at) {
+        if (at > 0 && bytes_[at - 1] != '\n')
+            text += newLine;
+    };
     if (match == sectionNames_.end()) {
-        edited = bytes_;
-        if (!edited.empty() && edited.back() != '\n')
-            edited += newLine;
-        edited += "[" + std::string(section) + "]" + newLine;
-        edited += std::string(key) + "=" + std::string(value) + newLine;
+        terminateLineBefore(from);
+        text += '[';
+        text += section;
+        text += ']';
+        text += newLine;
+        text += keyLine;
+        text += newLine;
     } else {
         const int index = static_cast<int>(match - sectionNames_.begin());
-        const Line* header = nullptr;
-        const Line* lastKey = nullptr;
-        for (const Line& line : lines_) {
-            if (line.section != index)
-                continue;
-            if (line.kind == LineKind::Section)
-                header = &line;
-            if (line.kind != LineKind::Key)
-                continue;
-            if (EqualNoCase(line.name, key)) {
-                const std::size_t contentEnd = bytes_.find('\n', line.begin);
-                const std::size_t terminatorStart =
-                    contentEnd == std::string::npos
-                        ? line.end
-                        : (contentEnd > line.begin && bytes_[contentEnd - 1] == '\r'
-                               ? contentEnd - 1
-                               : contentEnd);
-                edited = bytes_.substr(0, line.begin) + std::string(line.name) + "=" +
-                         std::string(value) + bytes_.substr(terminatorStart);
-                bytes_ = std::move(edited);
-                Parse();
-                return true;
-            }
-            lastKey = &line;
+        const auto inSection = [&](const Line& line) { return line.section == index; };
+        const auto header = std::find_if(lines_.begin(), lines_.end(), inSection);
+        const auto isKey = [&](const Line& line) {
+            return inSection(line) && line.kind == LineKind::Key;
+        };
+        const auto same = std::find_if(lines_.begin(), lines_.end(), [&](const Line& line) {
+            return isKey(line) && EqualNoCase(line.name, key);
+        });
+        if (same != lines_.end()) {
+            // Keep the key's spelling and the line's own terminator.
+            from = same->begin;
+            to = same->end;
+            while (to > from && (bytes_[to - 1] == '\n' || bytes_[to - 1] == '\r'))
+                --to;
+            text = std::string(same->name) + '=';
+            text += value;
+        } else {
+            const auto lastKey = std::find_if(lines_.rbegin(), lines_.rend(), isKey);
+            from = to = lastKey != lines_.rend() ? lastKey->end : header->end;
+            terminateLineBefore(from);
+            text += keyLine;
+            text += newLine;
         }
-        const Line& after = lastKey ? *lastKey : *header;
-        const bool terminated = after.end > after.begin && bytes_[after.end - 1] == '\n';
-        edited = bytes_.substr(0, after.end) + (terminated ? "" : newLine) + std::string(key) +
-                 "=" + std::string(value) + newLine + bytes_.substr(after.end);
     }
-    bytes_ = std::move(edited);
+    bytes_.replace(from, to - from, text);
     Parse();
     return true;
 }

@@ -60,7 +60,11 @@ constexpr const char* kData = "Data";
 constexpr const char* kWindow = "Window";
 
 std::string PositionKey(const char* base, int number, int count) {
-    return (number >= 0 && number < count) ? base + std::to_string(number) : std::string();
+    if (number < 0 || number >= count)
+        return {};
+    std::string key(base);
+    key += std::to_string(number);
+    return key;
 }
 
 struct CursorLimits {
@@ -89,9 +93,8 @@ const char* CursorSwitchKey(CursorSwitch which) {
 }
 
 std::string VerticalKey(int channel, int slider) {
-    return (slider == 1 || slider == 2)
-               ? Indexed("Vertical_", channel, "_" + std::to_string(slider))
-               : std::string();
+    return (slider == 1 || slider == 2) ? Indexed("Vertical_", channel, slider == 1 ? "_1" : "_2")
+                                        : std::string();
 }
 
 } // namespace
