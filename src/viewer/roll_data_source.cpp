@@ -42,8 +42,8 @@ void TRollDataSource::Close() {
         handle_ = -1;
     }
     open_ = false;
-    window_.clear();
-    window_.shrink_to_fit();
+    window_.reset();
+    windowLength_ = 0;
     windowStart_ = 0;
     index_ = RollIndex{};
     changes_.clear();
@@ -78,29 +78,30 @@ bool TRollDataSource::Open(const std::string& fileName, bool useHalfMemory, bool
     fileName_ = fileName;
     fileSize_ = static_cast<uint64_t>(CurrentSize());
     // The record count at offset 0 is not needed: the body itself says what is there.
-    if (!Scan()) {
+    uint64_t capacity = std::max(budget, kMinimumWindow);
+    if (windowLimit_ > 0) {
+        capacity = std::min(capacity, windowLimit_);
+    }
+    if (!Scan(capacity)) {
         Close();
         return false;
     }
     sampleCount_ = index_.sampleCount;
     BuildTimeBaseChanges();
-    uint64_t length = std::min(sampleCount_, std::max(budget, kMinimumWindow));
-    if (windowLimit_ > 0) {
-        length = std::min(length, windowLimit_);
-    }
-    window_.assign(length, 0);
-    if (!LoadWindow(0)) {
-        Close();
-        return false;
-    }
     open_ = true;
     SetOrigin(0);
     return true;
 }
 
-bool TRollDataSource::Scan() {
+bool TRollDataSource::Scan(uint64_t windowCapacity) {
     RollIndexer indexer(kRollHeaderSize);
     uint64_t offset = kRollHeaderSize;
+    const uint64_t body = fileSize_ > offset ? fileSize_ - offset : 0;
+    // There are never more samples than body bytes, so this is the window at sample 0. Its
+    // pages are touched only as samples arrive.
+    const uint64_t capacity = std::min(windowCapacity, body);
+    window_.reset(new uint8_t[std::max<uint64_t>(capacity, 1)]);
+    RollDecoder decoder(0, window_.get(), capacity);
     const auto size = [this] { return CurrentSize(); };
     while (offset < fileSize_) {
         const size_t piece = static_cast<size_t>(std::min<uint64_t>(16384, fileSize_ - offset));
@@ -109,6 +110,9 @@ bool TRollDataSource::Scan() {
             return false;
         }
         indexer.Feed(readBuffer_.data(), got);
+        if (decoder.Remaining() > 0) {
+            decoder.Feed(readBuffer_.data(), got);
+        }
         const uint64_t next = offset + got;
         for (uint64_t mark = (offset / kPaceEvery + 1) * kPaceEvery; mark <= next;
              mark += kPaceEvery) {
@@ -120,6 +124,8 @@ bool TRollDataSource::Scan() {
         offset = next;
     }
     index_ = indexer.Finish();
+    windowStart_ = 0;
+    windowLength_ = std::min(index_.sampleCount, capacity);
     return true;
 }
 
@@ -142,10 +148,10 @@ bool TRollDataSource::ReadAt(uint64_t offset, uint8_t* buffer, size_t n, size_t&
 }
 
 bool TRollDataSource::LoadWindow(uint64_t start) {
-    const uint64_t length = window_.size();
+    const uint64_t length = windowLength_;
     start = sampleCount_ <= length ? 0 : std::min(start, sampleCount_ - length);
     windowStart_ = start;
-    RollDecoder decoder(start % kRollBlockSamples, window_.data(), length);
+    RollDecoder decoder(start % kRollBlockSamples, window_.get(), length);
     uint64_t offset = index_.blocks[start / kRollBlockSamples];
     const auto size = [this] { return CurrentSize(); };
     bool complete = true;
@@ -169,18 +175,17 @@ bool TRollDataSource::LoadWindow(uint64_t start) {
         const uint64_t produced = decoder.Produced();
         const uint64_t skip = start % kRollBlockSamples;
         const uint64_t valid = produced > skip ? produced - skip : 0;
-        std::fill(window_.begin() + static_cast<std::ptrdiff_t>(std::min(valid, length)),
-                  window_.end(), 0);
+        std::fill(window_.get() + std::min(valid, length), window_.get() + length, 0);
     }
     return complete;
 }
 
 uint8_t TRollDataSource::Sample(uint64_t index) {
-    if (index >= sampleCount_ || window_.empty()) {
+    if (index >= sampleCount_ || windowLength_ == 0) {
         return 0;
     }
-    if (index < windowStart_ || index - windowStart_ >= window_.size()) {
-        const uint64_t half = window_.size() / 2;
+    if (index < windowStart_ || index - windowStart_ >= windowLength_) {
+        const uint64_t half = windowLength_ / 2;
         LoadWindow(index >= half ? index - half : 0);
     }
     return window_[index - windowStart_];
@@ -191,10 +196,8 @@ void TRollDataSource::CutSampleCount(uint64_t n) {
         return;
     }
     sampleCount_ = n;
-    if (window_.size() > n) {
-        window_.resize(n);
-    }
-    if (windowStart_ + window_.size() > n) {
+    windowLength_ = std::min(windowLength_, n);
+    if (windowStart_ + windowLength_ > n) {
         LoadWindow(windowStart_);
     }
 }

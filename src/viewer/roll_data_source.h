@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,7 @@ public:
     // Caps the window at n samples instead of the memory budget (0: the budget rules).
     void SetWindowLimit(uint64_t n) { windowLimit_ = n; }
     uint64_t WindowStart() const { return windowStart_; }
-    uint64_t WindowLength() const { return window_.size(); }
+    uint64_t WindowLength() const { return windowLength_; }
 
     RollPacer& Pacer() { return pacer_; }
     // The growth measurement the viewer's timer runs once a second.
@@ -83,7 +84,8 @@ private:
         int64_t period; // microseconds per sample from start on
     };
 
-    bool Scan();
+    // Indexes the body and fills the window from sample 0 in the same pass.
+    bool Scan(uint64_t windowCapacity);
     void BuildTimeBaseChanges();
     const TimeBaseChange& ChangeAt(int64_t sampleIndex) const;
     bool LoadWindow(uint64_t start);
@@ -96,7 +98,8 @@ private:
     uint64_t sampleCount_ = 0;
     RollIndex index_;
     std::vector<TimeBaseChange> changes_;
-    std::vector<uint8_t> window_;
+    std::unique_ptr<uint8_t[]> window_;
+    uint64_t windowLength_ = 0;
     uint64_t windowStart_ = 0;
     uint64_t windowLimit_ = 0;
     std::vector<uint8_t> readBuffer_ = std::vector<uint8_t>(16384);

@@ -1,0 +1,49 @@
+// Fuzz target: the index of a recording body from arbitrary bytes, built whole and in pieces,
+// and decoding from every block index entry.
+#include "files/roll_format.h"
+#include "viewer/roll_decoder.h"
+#include "viewer/roll_index.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) {
+        return 0;
+    }
+    // The first two bytes choose the piece size; the rest is the body.
+    const size_t piece = 1 + (static_cast<size_t>(data[0]) | (static_cast<size_t>(data[1]) << 8));
+    const uint8_t* body = data + 2;
+    const size_t n = size - 2;
+
+    using namespace k740;
+    const RollIndex whole = IndexRollBody(body, n, kRollHeaderSize);
+    RollIndexer indexer(kRollHeaderSize);
+    for (size_t at = 0; at < n; at += piece) {
+        indexer.Feed(body + at, std::min(piece, n - at));
+    }
+    if (!(indexer.Finish() == whole)) {
+        __builtin_trap();
+    }
+    if (whole.sampleCount > n || whole.blocks.size() != whole.sampleCount / kRollBlockSamples + 3) {
+        __builtin_trap();
+    }
+
+    // From every block entry the rest of the samples decode completely.
+    std::vector<uint8_t> out;
+    for (uint64_t k = 0; k * kRollBlockSamples < whole.sampleCount; ++k) {
+        const uint64_t offset = whole.blocks[k] - kRollHeaderSize;
+        if (offset > n) {
+            __builtin_trap();
+        }
+        const uint64_t want = whole.sampleCount - k * kRollBlockSamples;
+        out.assign(want, 0);
+        RollDecoder decoder(0, out.data(), want);
+        decoder.Feed(body + offset, n - offset);
+        if (decoder.Remaining() != 0) {
+            __builtin_trap();
+        }
+    }
+    return 0;
+}
