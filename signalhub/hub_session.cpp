@@ -1,0 +1,276 @@
+// Request framing, execution on the local instrument layer, and reply building of the server.
+#include "signalhub/hub_session.h"
+
+#include "instrument/data.h"
+#include "instrument/instrument_operations.h"
+#include "instrument/instrument_state.h"
+#include "remote/command_table.h"
+#include "remote/wire.h"
+
+#include <algorithm>
+#include <zlib.h>
+
+namespace k740 {
+
+namespace {
+
+constexpr size_t kChatHeaderSize = 4;
+
+void AppendResult(std::vector<uint8_t>& replies, uint8_t op, uint8_t sequence, uint16_t result) {
+    uint8_t frame[4] = {op, sequence};
+    PutU16(frame + 2, result);
+    replies.insert(replies.end(), frame, frame + 4);
+}
+
+void AppendStatus(std::vector<uint8_t>& replies, uint8_t op, uint8_t sequence) {
+    auto record = EncodeScopeStatus(ScopeStatus);
+    replies.push_back(op);
+    replies.push_back(sequence);
+    replies.insert(replies.end(), record.begin(), record.end());
+}
+
+// Chat text is shown as a line on the operator's console: control characters from the network
+// must not reach the terminal.
+std::string PrintableText(const uint8_t* text, size_t length) {
+    std::string line;
+    for (size_t i = 0; i < length && text[i] != 0; ++i) {
+        uint8_t c = text[i];
+        line.push_back(c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c));
+    }
+    return line;
+}
+
+} // namespace
+
+HubSession::HubSession(HubInstrument instrument)
+    : instrument_(instrument), packed_(kMaxCompressedBlock) {}
+
+void HubSession::Reset() {
+    pending_.clear();
+}
+
+void HubSession::SetRecordObserver(std::function<void(const HubRecordInfo&)> observer) {
+    recordObserver_ = std::move(observer);
+}
+
+std::vector<uint8_t> HubSession::ChatFrame(const std::string& text) {
+    size_t length = std::min<size_t>(text.size(), 65534);
+    std::vector<uint8_t> frame(kChatHeaderSize + length + 1);
+    frame[0] = kOpChatText;
+    PutU16(frame.data() + 2, static_cast<uint16_t>(length + 1));
+    for (size_t i = 0; i < length; ++i)
+        frame[kChatHeaderSize + i] = static_cast<uint8_t>(text[i]);
+    return frame;
+}
+
+void HubSession::Receive(const uint8_t* bytes, size_t count, std::vector<uint8_t>& replies,
+                         std::vector<std::string>& chats) {
+    pending_.insert(pending_.end(), bytes, bytes + count);
+    size_t start = 0;
+    while (start < pending_.size()) {
+        const uint8_t* frame = pending_.data() + start;
+        size_t available = pending_.size() - start;
+        uint8_t op = frame[0];
+        if (!IsKnownOpcode(op)) {
+            ++start; // not a request: look for one at the next byte
+            continue;
+        }
+        size_t length = 2 + RequestPayloadLength(op);
+        if (op == kOpChatText && available >= kChatHeaderSize)
+            length = kChatHeaderSize + GetU16(frame + 2);
+        if (available < length)
+            break;
+        Execute(op, frame[1], frame + 2, length - 2, replies, chats);
+        start += length;
+    }
+    // What stays is less than one request (at most the 4-byte chat header and 65535 text bytes).
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(start));
+}
+
+void HubSession::Execute(uint8_t op, uint8_t sequence, const uint8_t* p, size_t length,
+                         std::vector<uint8_t>& replies, std::vector<std::string>& chats) {
+    switch (op) {
+    case kOpSet110:
+        Set110(p[0], p[1]);
+        break;
+    case kOpSetShapePrediction:
+        SetShapePrediction(p[0]);
+        break;
+    case kOpSetEPPBase:
+        SetEPPBase(GetU16(p));
+        break;
+    case kOpShapePredictionSensitivity:
+        ShapePredictionSensitivity(p[0]);
+        break;
+    case kOpSetHT:
+        SetHT(p[0]);
+        break;
+    case kOpSetTriggerMode:
+        SetTriggerMode(p[0]);
+        break;
+    case kOpStartManualTrigger:
+        StartManualTrigger();
+        break;
+    case kOpStartSingleTrigger:
+        StartSingleTrigger();
+        break;
+    case kOpSetRollModeTimeLength:
+        SetRollModeTimeLength(GetU16(p));
+        break;
+    case kOpSetHTModeDataLength:
+        SetHTModeDataLength(GetU16(p));
+        break;
+    case kOpCompensationGenerator:
+        CompensationGenerator(p[0]);
+        break;
+    case kOpSetGround:
+        SetGround(p[0], p[1]);
+        break;
+    case kOpAutoCenter:
+        AutoCenter();
+        break;
+    case kOpSetTF:
+        SetTF(p[0], p[1]);
+        break;
+    case kOpDeInitHardware:
+        DeInitHardware();
+        break;
+    case kOpSetTimeBase:
+        SetTimeBase(p[0]);
+        break;
+    case kOpSetVert1:
+        SetVert1(p[0], p[1]);
+        break;
+    case kOpSetVert2:
+        SetVert2(p[0], p[1]);
+        break;
+    case kOpSetTrigger:
+        SetTrigger(p[0], p[1]);
+        break;
+    case kOpSetRange:
+        SetRange(p[0], p[1]);
+        AppendStatus(replies, op, sequence);
+        break;
+    case kOpSetDC:
+        SetDC(p[0], p[1]);
+        break;
+    case kOpSetShielding:
+        SetShielding(p[0], p[1]);
+        break;
+    case kOpSetShieldingDepth:
+        SetShieldingDepth(p[0]);
+        break;
+    case kOpSetTriggerSource:
+        SetTriggerSource(p[0], p[1], p[2]);
+        break;
+    case kOpSetTriggerLogic:
+        SetTriggerLogic(p[0], p[1], p[2]);
+        break;
+    case kOpSetExtendedTriggerMode:
+        SetExtendedTriggerMode(p[0], p[1]);
+        break;
+    // The selector travels after the constant.
+    case kOpSetExtendedTriggerConstant:
+        SetExtendedTriggerConstant(p[2], GetU16(p));
+        break;
+    case kOpSetTimeTriggerConstant:
+        SetTimeTriggerConstant(GetU32(p));
+        AppendStatus(replies, op, sequence);
+        break;
+    case kOpActivatePrinterPort: {
+        uint8_t frame[3] = {op, sequence, static_cast<uint8_t>(ActivatePrinterPort(p[0]))};
+        replies.insert(replies.end(), frame, frame + 3);
+        break;
+    }
+    case kOpIsScopeCommunicationOK: {
+        uint8_t frame[3] = {op, sequence, static_cast<uint8_t>(IsScopeCommunicationOK())};
+        replies.insert(replies.end(), frame, frame + 3);
+        break;
+    }
+    case kOpRestoreCommunication:
+        AppendResult(replies, op, sequence, static_cast<uint16_t>(RestoreCommunication()));
+        break;
+    case kOpGetAllDevices: {
+        DeviceWords list{};
+        uint16_t result;
+        if (instrument_ == HubInstrument::Simulation) {
+            list[0] = kOscilloscopeId; // the simulated instrument answers at address 0
+            result = kResultOk;
+        } else {
+            result = static_cast<uint16_t>(GetAllDevices(list));
+        }
+        AppendResult(replies, op, sequence, result);
+        for (uint16_t word : list) {
+            uint8_t bytes[2];
+            PutU16(bytes, word);
+            replies.insert(replies.end(), bytes, bytes + 2);
+        }
+        break;
+    }
+    case kOpSetHardwareMode:
+        AppendResult(replies, op, sequence, static_cast<uint16_t>(SetHardwareMode(p[0])));
+        break;
+    case kOpData:
+        ReplyData(sequence, p, replies);
+        break;
+    case kOpGetScopeStatus:
+        AppendStatus(replies, op, sequence);
+        break;
+    case kOpInitHardware: {
+        uint16_t result;
+        if (instrument_ == HubInstrument::Simulation) {
+            InstrumentState.HardwareInitialised = true;
+            result = kResultOk;
+        } else {
+            result = static_cast<uint16_t>(InitHardware(p[0], p[1]));
+        }
+        AppendResult(replies, op, sequence, result);
+        break;
+    }
+    case kOpChatText:
+        chats.push_back(PrintableText(p + 2, length - 2));
+        break;
+    default:
+        break; // the error opcode and the printer base: nothing to do, nothing to answer
+    }
+    if (CommandTable[op].stepsGeneration)
+        appliedGeneration_ = sequence;
+}
+
+void HubSession::ReplyData(uint8_t sequence, const uint8_t* p, std::vector<uint8_t>& replies) {
+    uint16_t lengthCode = GetU16(p) & 0x3F;
+    DataOutputs out;
+    uint16_t status = Data(lengthCode, p[2], out);
+    uint8_t frame[7] = {kOpData, sequence, 0, 0, out.ResultByte, out.Phase, out.InterleaveFactor};
+    PutU16(frame + 2, status);
+    replies.insert(replies.end(), frame, frame + 7);
+    if (status != kDataReady)
+        return;
+
+    // A record may have been started before the latest settings arrived: it is echoed with the
+    // generation in force when the previous record was delivered, and the next record with the
+    // current one.
+    uint8_t echo = recordGeneration_;
+    recordGeneration_ = appliedGeneration_;
+    size_t length =
+        std::min<size_t>(std::max<uint16_t>(lengthCode, 1) * kBlockSamples, kTraceUnpackLimit);
+    uint8_t header[kDataBlockHeaderSize] = {echo, 0};
+    size_t headerAt = replies.size();
+    replies.insert(replies.end(), header, header + kDataBlockHeaderSize);
+    uint32_t blockLengths[2];
+    const uint8_t* traces[2] = {TraceBufferA, TraceBufferB};
+    for (int channel = 0; channel < 2; ++channel) {
+        uLongf packedLength = packed_.size();
+        compress2(packed_.data(), &packedLength, traces[channel], length, Z_BEST_SPEED);
+        blockLengths[channel] = static_cast<uint32_t>(packedLength);
+        replies.insert(replies.end(), packed_.begin(), packed_.begin() + packedLength);
+    }
+    PutU32(replies.data() + headerAt + 2, blockLengths[0]);
+    PutU32(replies.data() + headerAt + 6, blockLengths[1]);
+    if (recordObserver_) {
+        recordObserver_({length, static_cast<uint32_t>(crc32(0, TraceBufferA, length)),
+                         static_cast<uint32_t>(crc32(0, TraceBufferB, length)), echo});
+    }
+}
+
+} // namespace k740
