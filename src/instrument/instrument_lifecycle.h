@@ -11,4 +11,12 @@ void InstrumentStartUp();
 // Detaches the host, frees the buffers, closes the back end and releases the locks.
 void InstrumentShutDown();
 
+// A static object of this type in the program brackets its whole life with the two calls.
+struct InstrumentLayerLifetime {
+    InstrumentLayerLifetime() { InstrumentStartUp(); }
+    ~InstrumentLayerLifetime() { InstrumentShutDown(); }
+    InstrumentLayerLifetime(const InstrumentLayerLifetime&) = delete;
+    InstrumentLayerLifetime& operator=(const InstrumentLayerLifetime&) = delete;
+};
+
 } // namespace k740

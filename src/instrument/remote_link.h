@@ -51,8 +51,9 @@ public:
     // Commands whose reply carries the scope status record (SetRange, SetTimeTriggerConstant)
     // wait for it and store it in ScopeStatus before returning.
     virtual void Send(RemoteCommand command, std::span<const uint8_t> payload) = 0;
-    // Sends the command and waits for its reply; the reply payload (after the frame header) is
-    // copied into reply, and its leading u8/u16 value is returned (0 when no reply came).
+    // Sends the command and waits for its reply (GetAllDevices, SetHardwareMode, InitHardware,
+    // GetScopeStatus); the reply payload (after the frame header) is copied into reply, and its
+    // leading u16 result is returned (0 when no reply came).
     virtual uint32_t Request(RemoteCommand command, std::span<const uint8_t> payload,
                              std::span<uint8_t> reply) = 0;
     virtual bool Connected() const = 0;
