@@ -77,19 +77,22 @@ bool TFile::WriteBlock(std::span<const std::uint8_t> data) {
     return written;
 }
 
-bool TFile::ReadBlock(std::span<std::uint8_t> destination, int length) const {
+bool ReadBlockFrom(std::string_view fileBytes, std::string_view section,
+                   std::span<std::uint8_t> destination, int length) {
     if (length < 0 || static_cast<std::size_t>(length) > destination.size())
         return false;
-    const auto bytes = ReadWholeFile(path_);
-    if (!bytes)
-        return false;
-    const ProfileDocument document(*bytes);
-    const auto block = document.FirstBlock(section_);
+    const ProfileDocument document{std::string(fileBytes)};
+    const auto block = document.FirstBlock(section);
     if (!block || static_cast<std::size_t>(length) > block->size)
         return false;
     std::copy_n(document.Bytes().begin() + static_cast<std::ptrdiff_t>(block->offset), length,
                 destination.begin());
     return true;
+}
+
+bool TFile::ReadBlock(std::span<std::uint8_t> destination, int length) const {
+    const auto bytes = ReadWholeFile(path_);
+    return bytes && ReadBlockFrom(*bytes, section_, destination, length);
 }
 
 } // namespace k740

@@ -48,4 +48,8 @@ private:
     std::string path_;
 };
 
+// The block read over a file's bytes already in memory.
+bool ReadBlockFrom(std::string_view fileBytes, std::string_view section,
+                   std::span<std::uint8_t> destination, int length);
+
 } // namespace k740
