@@ -8,11 +8,12 @@ function(k740_test name)
     cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-    set(env "K740_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+    # One value per property: gtest_discover_tests splits list values into separate arguments.
+    set(props ENVIRONMENT "K740_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
     if(T_QT)
-        list(APPEND env "QT_QPA_PLATFORM=offscreen")
+        list(APPEND props ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
     endif()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props} TIMEOUT 300)
 endfunction()
 
 # k740_fuzz(NAME SOURCES a.cpp LIBS lib1 RUNS n): a libFuzzer target and a short CI run of it.
