@@ -160,6 +160,8 @@ public:
             if (stdinOpen && count > 1 && fds[1].revents)
                 stdinOpen = ReadOperatorInput(typed);
         }
+        // No new connection may slip in while the client is being let go.
+        close(listener_);
         DropClient();
     }
 
@@ -271,7 +273,6 @@ int main(int argc, char** argv) {
     std::printf("listening on %s:%u\n", options.address.c_str(), port);
     std::fflush(stdout);
     Server(listener, session).Run();
-    close(listener);
     InstrumentShutDown();
     return 0;
 }
