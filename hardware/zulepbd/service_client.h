@@ -23,6 +23,7 @@ public:
     // Raw bytes, for tests that send what no client would.
     bool SendRaw(const std::vector<uint8_t>& bytes);
     bool ReceiveRaw(size_t length, std::vector<uint8_t>* bytes);
+    int Fd() const { return fd_; }
 
 private:
     int fd_ = -1;

@@ -1,0 +1,176 @@
+// The real zulepbd process: serving several clients, surviving garbage, malformed headers and
+// clients that vanish mid-request, --status and --daemon, and per-device options.
+#include "service_process.h"
+#include "virtual-instrument/zulepb_requests.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sys/socket.h>
+
+namespace k740 {
+namespace {
+
+using test::ServiceProcess;
+
+std::vector<uint8_t> U32s(std::initializer_list<uint32_t> words) {
+    std::vector<uint8_t> out;
+    for (uint32_t w : words)
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>(w >> (8 * i)));
+    return out;
+}
+
+// Inspection of a device through a fresh connection: true when the service answers it.
+bool Inspect(const std::string& path, uint32_t device, std::vector<uint8_t>* out = nullptr) {
+    ServiceConnection c;
+    std::vector<uint8_t> reply;
+    bool ok = false;
+    if (!c.Connect(path, 2000) ||
+        !c.Request(kRequestInspect, U32s({device}), kInspectionLength, &reply, &ok))
+        return false;
+    if (out)
+        *out = reply;
+    return ok;
+}
+
+TEST(Zulepbd, KeepsServingThroughGarbageAndVanishingClients) {
+    ServiceProcess service({"--devices", "0,5"});
+    ASSERT_TRUE(service.WaitListening());
+    const std::string path = service.SocketPath();
+
+    // An idle client must not hold up the others.
+    ServiceConnection idle;
+    ASSERT_TRUE(idle.Connect(path, 2000));
+
+    // Random bytes.
+    std::mt19937 random(5);
+    for (int round = 0; round < 20; ++round) {
+        ServiceConnection c;
+        ASSERT_TRUE(c.Connect(path, 2000));
+        std::vector<uint8_t> junk(1 + random() % 3000);
+        for (uint8_t& b : junk)
+            b = static_cast<uint8_t>(random());
+        c.SendRaw(junk);
+    }
+    // A header the service cannot accept gets the error reply, then the connection is closed.
+    {
+        ServiceConnection c;
+        ASSERT_TRUE(c.Connect(path, 2000));
+        ASSERT_TRUE(c.SendRaw(U32s({kRequestInspect, 0xFFFFFFFF, 40, 0})));
+        std::vector<uint8_t> reply;
+        ASSERT_TRUE(c.ReceiveRaw(8, &reply));
+        EXPECT_EQ(reply, U32s({0, 0}));
+        EXPECT_FALSE(c.ReceiveRaw(1, &reply));
+    }
+    // A preset longer than the output is malformed too.
+    {
+        ServiceConnection c;
+        ASSERT_TRUE(c.Connect(path, 2000));
+        ASSERT_TRUE(c.SendRaw(U32s({kRequestDriverVersion, 0, 2, 3})));
+        std::vector<uint8_t> reply;
+        ASSERT_TRUE(c.ReceiveRaw(8, &reply));
+        EXPECT_EQ(reply, U32s({0, 0}));
+    }
+    // An unknown request fails, and the same connection goes on serving.
+    {
+        ServiceConnection c;
+        ASSERT_TRUE(c.Connect(path, 2000));
+        std::vector<uint8_t> out;
+        bool ok = true;
+        ASSERT_TRUE(c.Request(0xDEADBEEF, {1, 2, 3}, 16, &out, &ok));
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(out.empty());
+        ASSERT_TRUE(c.Request(kRequestDriverVersion, {}, 2, &out, &ok));
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(out, (std::vector<uint8_t>{kDriverVersionMajor, kDriverVersionMinor}));
+    }
+    // Clients that vanish half-way through a request, or before reading a large reply.
+    for (int round = 0; round < 10; ++round) {
+        ServiceConnection half;
+        ASSERT_TRUE(half.Connect(path, 2000));
+        auto request = U32s({kRequestPortIo, 12, 0, 0, kPortOpWrite});
+        half.SendRaw(request);
+        ServiceConnection greedy;
+        ASSERT_TRUE(greedy.Connect(path, 2000));
+        greedy.SendRaw(U32s({kRequestRollData, 0, 65536, 0}));
+    }
+    EXPECT_TRUE(service.Running());
+    std::vector<uint8_t> snapshot;
+    EXPECT_TRUE(Inspect(path, 5, &snapshot));
+    EXPECT_EQ(snapshot.size(), kInspectionLength);
+    EXPECT_TRUE(Inspect(path, 0));
+    EXPECT_FALSE(Inspect(path, 3)) << "no instrument at 3";
+    EXPECT_EQ(service.Stop(), 0);
+}
+
+TEST(Zulepbd, StatusListsTheInstrumentsOrFailsWithoutAService) {
+    ServiceProcess service({"--devices", "2,7,15"});
+    ASSERT_TRUE(service.WaitListening());
+    std::vector<ServedDevice> devices;
+    ASSERT_TRUE(QueryServedDevices(service.SocketPath(), &devices));
+    ASSERT_EQ(devices.size(), 3u);
+    EXPECT_EQ(devices[0].address, 2u);
+    EXPECT_EQ(devices[1].address, 7u);
+    EXPECT_EQ(devices[2].address, 15u);
+    EXPECT_EQ(test::WaitExit(test::Spawn(service.Runtime(), {"--status"}), std::chrono::seconds(5)),
+              0);
+    EXPECT_EQ(service.Stop(), 0);
+    EXPECT_EQ(test::WaitExit(test::Spawn(service.Runtime(), {"--status"}), std::chrono::seconds(5)),
+              1);
+    EXPECT_EQ(test::WaitExit(test::Spawn(service.Runtime(), {"--devices", "16"}),
+                             std::chrono::seconds(5)),
+              2);
+}
+
+TEST(Zulepbd, DaemonReturnsOnceTheSocketListensAndASecondServiceIsRefused) {
+    const std::string runtime = test::PrivateDirectory();
+    const std::string path = runtime + "/k740/zulepb.sock";
+    ASSERT_EQ(test::WaitExit(test::Spawn(runtime, {"--daemon", "--devices", "4"}),
+                             std::chrono::seconds(5)),
+              0);
+    ServiceConnection c;
+    ASSERT_TRUE(c.Connect(path, 2000)) << "listening when --daemon returned";
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    ASSERT_EQ(getsockopt(c.Fd(), SOL_SOCKET, SO_PEERCRED, &peer, &length), 0);
+    ASSERT_GT(peer.pid, 0);
+    EXPECT_TRUE(Inspect(path, 4));
+    EXPECT_EQ(test::WaitExit(test::Spawn(runtime, {}), std::chrono::seconds(5)), 1)
+        << "a second service on the same socket";
+    EXPECT_TRUE(Inspect(path, 4)) << "the first one still serves";
+    kill(peer.pid, SIGTERM);
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; ++i) {
+        gone = kill(peer.pid, 0) != 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!gone)
+        kill(peer.pid, SIGKILL);
+    EXPECT_TRUE(gone);
+}
+
+TEST(Zulepbd, PerDeviceOptionsReachTheInstruments) {
+    ServiceProcess service({"--devices", "0,1", "--identification", "1=0x31"});
+    ASSERT_TRUE(service.WaitListening());
+    ServiceConnection c;
+    ASSERT_TRUE(c.Connect(service.SocketPath(), 2000));
+    auto identification = [&](uint8_t device) {
+        std::vector<uint8_t> out;
+        bool ok = false;
+        c.Request(kRequestPortIo,
+                  U32s({kPortOpWrite, kEppAddressRegister, static_cast<uint32_t>(device) << 4}), 0,
+                  &out, &ok);
+        c.Request(kRequestPortIo, U32s({kPortOpWrite, kEppDataRegister, 0xF0}), 0, &out, &ok);
+        c.Request(kRequestPortIo, U32s({kPortOpRead, kEppDataRegister}), 1, &out, &ok);
+        const int id = ok && out.size() == 1 ? out[0] : -1;
+        c.Request(kRequestPortIo, U32s({kPortOpWrite, kEppDataRegister, 0xF4}), 0, &out, &ok);
+        return id;
+    };
+    EXPECT_EQ(identification(0), 0x20);
+    EXPECT_EQ(identification(1), 0x31);
+    EXPECT_EQ(identification(2), 0xFF) << "nobody at 2: the bus floats";
+}
+
+} // namespace
+} // namespace k740
