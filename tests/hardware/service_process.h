@@ -1,6 +1,7 @@
 // A zulepbd process started for one test with its own runtime directory; every wait is bounded
 // and the process is always stopped.
 #pragma once
+#include "private_directory.h"
 #include "zulepbd/service_client.h"
 
 #include <chrono>
@@ -13,15 +14,6 @@
 #include <vector>
 
 namespace k740::test {
-
-// A fresh directory under the build's test directory.
-inline std::string PrivateDirectory() {
-    const char* base = std::getenv("K740_TEST_TMP");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zulepbd-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    return mkdtemp(buffer.data()) ? std::string(buffer.data()) : std::string();
-}
 
 // Runs zulepbd with the given arguments and XDG_RUNTIME_DIR; returns its pid, or -1.
 inline pid_t Spawn(const std::string& runtime, const std::vector<std::string>& args) {
