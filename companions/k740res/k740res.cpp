@@ -44,7 +44,3 @@ extern "C" const char* k740res_path(int kind, unsigned int id) {
     }
     return it->second.empty() ? nullptr : it->second.c_str();
 }
-
-extern "C" const char* k740res_dialog_font(void) {
-    return "DejaVu Sans";
-}

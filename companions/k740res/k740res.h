@@ -17,9 +17,6 @@ enum K740ResKind {
 /* The resource path of id, valid while the library is loaded; NULL when there is none. */
 __attribute__((visibility("default"))) const char* k740res_path(int kind, unsigned int id);
 
-/* The font family every dialog template is laid out with. */
-__attribute__((visibility("default"))) const char* k740res_dialog_font(void);
-
 #ifdef __cplusplus
 }
 #endif

@@ -166,7 +166,7 @@ bool TDisplay::SetFunction(int function, int channel) {
     if (channelFunction_[channel] != 0 && function != 0) {
         return false;
     }
-    if ((function == kFunctionAverage || function == kFunctionMultiWave) && channel >= 2) {
+    if ((function == fn::kAverage || function == fn::kMultiWave) && channel >= 2) {
         return false;
     }
     channelFunction_[channel] = function;
@@ -369,7 +369,7 @@ void TDisplay::EraseBackground() {
     levelMarkPending_ = levelMarkSaved_;
     // A marker half-way through a move is gone with the background: nothing left to remove.
     levelMarkOld_.fill(-1);
-    if (channelFunction_[0] == kFunctionVoltmeter || channelFunction_[1] == kFunctionVoltmeter) {
+    if (channelFunction_[0] == fn::kVoltmeter || channelFunction_[1] == fn::kVoltmeter) {
         cursorOld_[CursorH1] = -1;
         cursorOld_[CursorH2] = -1;
     }
@@ -452,7 +452,7 @@ void TDisplay::DrawTrace(int channel) {
 
 void TDisplay::ComputeCurrentTrace(int channel) {
     const int function = channelFunction_[channel];
-    if (function != 0 && function != kFunctionFft) {
+    if (function != 0 && function != fn::kFft) {
         const uint8_t* rows[kChannels] = {inputTrace_[0].data(), inputTrace_[1].data(),
                                           inputTrace_[2].data(), inputTrace_[3].data()};
         int parameter = 0;
@@ -487,7 +487,7 @@ void TDisplay::DrawBlocks(int channel) {
     const Row& previous = previousTrace_[channel];
     const bool show = showRequest_[channel];
     const bool hide = hideRequest_[channel];
-    const bool lines = lineMode_ && channelFunction_[channel] != kFunctionXY;
+    const bool lines = lineMode_ && channelFunction_[channel] != fn::kXY;
     const Rgb colour = colours_[ColourTraceA + channel];
     const RasterOp op = copyDraw_[channel] ? RasterOp::Copy : RasterOp::Xor;
 
@@ -578,7 +578,7 @@ void TDisplay::DrawLoadedTrace(int channel) {
     }
     const uint8_t* data = loadedData_[channel].data();
     const Rgb colour = colours_[ColourLoadedA + channel];
-    const bool lines = lineMode_ && channelFunction_[channel] != kFunctionXY;
+    const bool lines = lineMode_ && channelFunction_[channel] != fn::kXY;
     for (int x = 0; x < ScreenWidth; ++x) {
         int largest = 0;
         int smallest = 255;

@@ -36,11 +36,13 @@ enum ColourEntry {
 using DisplayColours = std::array<Rgb, kColourEntries>;
 
 // Function numbers the display itself treats specially.
-constexpr int kFunctionAverage = 5;
-constexpr int kFunctionXY = 6;
-constexpr int kFunctionFft = 7;
-constexpr int kFunctionMultiWave = 8;
-constexpr int kFunctionVoltmeter = 10;
+namespace fn {
+constexpr int kAverage = 5;
+constexpr int kXY = 6;
+constexpr int kFft = 7;
+constexpr int kMultiWave = 8;
+constexpr int kVoltmeter = 10;
+} // namespace fn
 
 // Cursor and trigger-marker positions kept in the settings file.
 struct DisplayPositions {

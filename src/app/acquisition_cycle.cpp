@@ -1,0 +1,118 @@
+// The idle-time acquisition step.
+#include "app/acquisition_cycle.h"
+
+#include "app/cycle_flags.h"
+#include "instrument/data.h"
+#include "instrument/instrument_operations.h"
+#include "instrument/instrument_state.h"
+
+namespace k740 {
+
+namespace {
+constexpr int kTriggerModeNormal = 1;
+constexpr int kTriggerModeManual = 3;
+constexpr int kLedRecord = 6;
+constexpr int kLedWaiting = 8;
+constexpr int kLedTriggered = 9;
+} // namespace
+
+uint16_t InstrumentData(uint16_t lengthCode, uint8_t cycleState) {
+    DataOutputs outputs;
+    return Data(lengthCode, cycleState, outputs);
+}
+
+AcquisitionCycle::AcquisitionCycle(TDisplay& display, CyclePanels& panels, DataFunction data,
+                                   FftRedrawFunction fftRedraw)
+    : display_(display), panels_(panels), data_(data), fftRedraw_(fftRedraw) {}
+
+void AcquisitionCycle::SetAcquisitionEnabled(bool on) {
+    enabled_ = on;
+    lastStatus_ = 0;
+}
+
+void AcquisitionCycle::Step() {
+    bool discard = false;
+    int lengthCode = display_.BlocksToRead();
+    if (enabled_) {
+        const int before = lastStatus_;
+        if (!FftBusy && !HoldActive) {
+            lastStatus_ =
+                data_(static_cast<uint16_t>(lengthCode), static_cast<uint8_t>(lastStatus_));
+        }
+        if ((before == 0 || before == 3) && panels_.TriggerMode() == kTriggerModeManual &&
+            panels_.StartButtonState() == 0 && (lastStatus_ == 1 || lastStatus_ == 2)) {
+            panels_.SetStartButtonState(1);
+        }
+    }
+    ActOnStatus(discard);
+
+    if (autoCentrePending_) {
+        const ScopeStatusBlock status = GetScopeStatus();
+        if (status.AutoCenterRunning == 0) {
+            panels_.AutoCentreDone(status.Range[0], status.Range[1]);
+            panels_.SetStartButtonState(1);
+            autoCentrePending_ = false;
+        }
+    }
+
+    if (RollModeActive) {
+        if (lastStatus_ == 0 && TraceBufferA != nullptr && TraceBufferB != nullptr) {
+            const int count = TraceBufferA[0] | TraceBufferA[1] << 8;
+            panels_.RollAppend(TraceBufferA + 2, TraceBufferB + 2, count);
+        } else {
+            panels_.RollIdle();
+        }
+        return;
+    }
+    display_.SetData(TraceBufferA, TraceBufferB, 0, 0, lastStatus_, discard);
+    if (lastStatus_ == 0) {
+        panels_.ResetSecondLed();
+        const int32_t ranges[2] = {InstrumentState.Range[0], InstrumentState.Range[1]};
+        const int32_t probes[2] = {panels_.ProbeIndex(0), panels_.ProbeIndex(1)};
+        FftBusy = fftRedraw_(SampleCopy(), InstrumentState.TimeBase, display_.CursorPos(CursorV1),
+                             display_.CursorPos(CursorV2), display_.Zoom(), display_.ScrollOffset(),
+                             ranges, TraceBufferA, TraceBufferB, probes, lengthCode * 512) != 0;
+    }
+}
+
+void AcquisitionCycle::ActOnStatus(bool& discard) {
+    switch (lastStatus_) {
+    case 0:
+        // Nothing ran (Hold, FFT busy, acquisition off): the LED keeps its state.
+        break;
+    case 2:
+        panels_.SetStatusLed(kLedRecord);
+        if (!RollModeActive && panels_.TriggerMode() != kTriggerModeNormal &&
+            panels_.AutoSetupOn()) {
+            panels_.RunSetupAction();
+        }
+        lastStatus_ = 0;
+        break;
+    case 5:
+        panels_.SetStatusLed(kLedWaiting);
+        discard = true;
+        lastStatus_ = 0;
+        break;
+    case 1:
+        panels_.SetStatusLed(kLedTriggered);
+        break;
+    case 3:
+        panels_.SetStatusLed(kLedWaiting);
+        break;
+    case 9:
+        panels_.ShowChatText();
+        lastStatus_ = 0;
+        break;
+    case 11:
+        panels_.SetBusyPointer(false);
+        break;
+    case 10:
+        panels_.SetBusyPointer(true);
+        break;
+    default:
+        panels_.SetStatusLed(kLedRecord);
+        break;
+    }
+}
+
+} // namespace k740

@@ -1,0 +1,51 @@
+// The trace display's widget: it owns the display, answers what the display asks of the program
+// and only copies the display's picture to the screen.
+#pragma once
+#include <QImage>
+#include <QWidget>
+#include <functional>
+
+#include "display/tdisplay.h"
+
+namespace k740 {
+
+class TDisplayView : public QWidget, public DisplayHost {
+public:
+    // Reads the cursor and trigger-marker positions from the current settings file.
+    TDisplayView(QWidget* parent, const DisplayColours& colours);
+    // Writes the positions back to the current settings file.
+    ~TDisplayView() override;
+
+    TDisplay& Display() { return display_; }
+    // The settings message: cursor and trigger-marker positions from the current settings file.
+    void LoadSettings();
+
+    // Set by the main window: its acquisition-enabled flag, and a run of its acquisition step.
+    std::function<bool()> acquisitionRunning;
+    std::function<void()> runAcquisitionStep;
+
+    void RequestRepaint() override;
+    void DrawText(Raster& raster, int x, int y, const std::string& text, Rgb colour) override;
+    bool DemoMode() const override;
+    bool InternalMode() const override;
+    bool CompensationGeneratorOn() const override;
+    std::string CompensationText() const override;
+    bool HoldActive() const override;
+    bool RollModeActive() const override;
+    bool AcquisitionRunning() const override;
+    void SetTriggerLevel(int source, int level) override;
+    void RunAcquisitionStep() override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    DisplayPositions StoredPositions() const;
+    // An image over the display's own pixels, made for one use: an image kept longer could be
+    // shared by the screen and then copied when painted on, losing the link to the pixels.
+    QImage PictureImage();
+
+    TDisplay display_;
+};
+
+} // namespace k740

@@ -1,0 +1,53 @@
+// Program entry of scope: the instrument layer first, then the companion libraries by file name,
+// the one option, and the application; in reverse order at the end.
+#include <QApplication>
+#include <cstdio>
+#include <dlfcn.h>
+
+#include "app/message_box.h"
+#include "app/oscilloscope_app.h"
+#include "app/resources.h"
+#include "app/shell_flags.h"
+#include "app/texts.h"
+#include "instrument/instrument_lifecycle.h"
+#include "instrument/instrument_operations.h"
+
+int main(int argc, char** argv) {
+    using namespace k740;
+    // Judged on the arguments as given, before Qt takes its own options out.
+    const bool internal = IsInternalModeOption(argc, argv);
+    QApplication qt(argc, argv);
+    InstallMessageBoxHook();
+    int status = 0;
+    {
+        InstrumentLayerLifetime instrument;
+
+        CompanionStatus companions;
+        companions.texts = LoadTextLibrary("libk740txt.so");
+        companions.resources = LoadResourceLibrary("libk740res.so");
+        void* functions = OpenCompanionLibrary("libk740fnc.so");
+        companions.functions = functions != nullptr;
+        BindFunctionLibrary(functions);
+
+        if (internal) {
+            InternalMode = true;
+            std::fputc(7, stdout);
+            std::fflush(stdout);
+        }
+
+        {
+            OscilloscopeApp app(companions);
+            status = app.InitMainWindow() ? app.Run() : 1;
+        }
+
+        BindFunctionLibrary(nullptr);
+        if (functions != nullptr) {
+            dlclose(functions);
+        }
+        UnloadResourceLibrary();
+        UnloadTextLibrary();
+        DeInitHardware();
+    }
+    RemoveMessageBoxHook();
+    return status;
+}

@@ -1,0 +1,224 @@
+// The main window: template 3000 with the display, the read-outs, the device lists, the idle
+// acquisition step and the three-second link test.
+#include "app/main_window.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/cycle_flags.h"
+#include "app/display_view.h"
+#include "app/hardware_report.h"
+#include "app/message_box.h"
+#include "app/resources.h"
+#include "app/shell_flags.h"
+#include "app/texts.h"
+#include "instrument/instrument_operations.h"
+#include "k740fft.h"
+#include "settings/colour_table.h"
+#include "settings/pfile.h"
+#include "settings/settings_keys.h"
+#include "settings/settings_location.h"
+
+namespace k740 {
+
+namespace {
+constexpr int kMainTemplate = 3000;
+constexpr int kCableDialog = 3020;
+constexpr int kDisplayId = 6000;
+constexpr int kStatusStripId = 6001;
+constexpr int kDeviceListInUse = 5120;
+constexpr int kDeviceListOther = 5121;
+constexpr int kColourBarA = 5110;
+constexpr int kColourBarB = 5109;
+constexpr int kLinkCheckMs = 3000;
+constexpr QPoint kDisplayPosition(77, 44);
+constexpr int kLinkNoAnswer = 2;
+constexpr int kLinkServerLost = 3;
+constexpr const char* kChannelKeys[2] = {"Channel_A", "Channel_B"};
+
+// Until the channel, grid and line switches exist, a first start (no key stored yet) shows the
+// traces of A and B as lines on the grid, so that the signals are seen at once.
+bool KeyStored(const char* section, const char* key) {
+    return !TPFile(section, ProfileFileName()).ReadString(key, 8, "").empty();
+}
+} // namespace
+
+TMainWindow::TMainWindow(DeviceRegistry& registry)
+    : registry_(registry), readout_([this](int channel) {
+          return view_ ? view_->Display().ChannelFunction(channel) : 0;
+      }) {
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    setPalette(palette);
+    form_ = LoadTemplate(kMainTemplate, this);
+    if (form_ != nullptr) {
+        form_->move(0, 0);
+        setFixedSize(form_->size());
+    } else {
+        // Without the resource library there is no template: room for the display alone.
+        setFixedSize(kDisplayPosition.x() * 2 + ScreenWidth,
+                     kDisplayPosition.y() * 2 + ScreenHeight);
+    }
+}
+
+TMainWindow::~TMainWindow() {
+    registry_.WriteRegistry();
+}
+
+void TMainWindow::CreateChildren(const DisplayColours& colours) {
+    QWidget* parent = form_ ? form_ : this;
+    if (QWidget* strip = ControlById<QWidget>(parent, kStatusStripId)) {
+        strip->hide();
+    }
+    view_ = new TDisplayView(parent, colours);
+    view_->setObjectName(QStringLiteral("id%1").arg(kDisplayId));
+    view_->move(kDisplayPosition);
+    view_->setCursor(PointerById(30000));
+    view_->acquisitionRunning = [this] { return AcquisitionEnabled(); };
+    view_->runAcquisitionStep = [this] { AcquisitionStep(); };
+    view_->show();
+    cycle_ = std::make_unique<AcquisitionCycle>(view_->Display(), static_cast<CyclePanels&>(*this),
+                                                &InstrumentData, &k740fft_redraw);
+    BindReadoutLabels();
+    FillDeviceLists();
+}
+
+void TMainWindow::BindReadoutLabels() {
+    readout_.SetControlListener([this](const ReadoutControl& control) {
+        if (QLabel* label = ControlById<QLabel>(form_, control.id)) {
+            label->setText(QString::fromStdString(control.text));
+            label->setVisible(control.visible);
+        }
+    });
+    const ColourValues& colours = ColourTable();
+    const int bars[2] = {kColourBarA, kColourBarB};
+    for (int ch = 0; ch < 2; ++ch) {
+        if (QPushButton* bar = ControlById<QPushButton>(form_, bars[ch])) {
+            bar->setStyleSheet(
+                QString("QPushButton { background: #%1; border: none; "
+                        "border-top: 1px solid white; }")
+                    .arg(colours[Index(ColourSlot::TraceA) + ch], 6, 16, QChar('0')));
+            bar->setFocusPolicy(Qt::NoFocus);
+        }
+    }
+}
+
+void TMainWindow::FillDeviceLists() {
+    deviceList_ = ControlById<QComboBox>(form_, kDeviceListInUse);
+    QComboBox* other = ControlById<QComboBox>(form_, kDeviceListOther);
+    for (QComboBox* list : {deviceList_, other}) {
+        if (list == nullptr) {
+            continue;
+        }
+        list->clear();
+        for (const std::string& name : registry_.DeviceNames()) {
+            list->addItem(QString::fromStdString(name).left(15));
+        }
+        list->setCurrentIndex(registry_.IndexInUse());
+    }
+    if (deviceList_ != nullptr) {
+        connect(deviceList_, &QComboBox::activated, this, [this](int index) {
+            SwitchDevice(index);
+            cycle_->ResetLastStatus();
+        });
+    }
+}
+
+void TMainWindow::ApplyStoredSettings() {
+    TDisplay& display = view_->Display();
+    const int timeBase = ReadTimeBase();
+    SetTimeBase(timeBase);
+    readout_.SetTimeBase(timeBase, display.Zoom(), false);
+    for (int ch = 0; ch < 2; ++ch) {
+        const int probe = ReadProbeRatio(ch);
+        Set110(ch, probe == 1 ? 1 : 0);
+        SetDC(ch, static_cast<uint8_t>(ReadAcDc(ch)));
+        const int range = ReadRange(ch);
+        SetRange(ch, range);
+        // The slider stored under "_2" drives SetVert1, the one under "_1" SetVert2.
+        SetVert1(ch, static_cast<uint8_t>(ReadVerticalPosition(ch, 2)));
+        SetVert2(ch, static_cast<uint8_t>(ReadVerticalPosition(ch, 1)));
+        readout_.SetProbe(ch, probe);
+        readout_.SetDC(ch, ReadAcDc(ch) != 0);
+        readout_.SetRange(ch, range, probe);
+        const bool shown = !KeyStored("Cursor", kChannelKeys[ch]) || ReadChannelShown(ch) != 0;
+        display.ShowChannel(ch, shown);
+        readout_.ShowChannel(ch, shown);
+    }
+    for (int i = 0; i < kCursors; ++i) {
+        readout_.StoreCursor(i, i == CursorV1 || i == CursorV2 ? display.CursorPos(i)
+                                                               : 255 - display.CursorPos(i));
+    }
+    display.SetGrid(!KeyStored("Cursor", "Grid") || ReadCursorSwitch(CursorSwitch::Grid) != 0);
+    display.SetLineMode(!KeyStored("Mode", "Line_Mode") || ReadLineMode() != 0);
+}
+
+bool TMainWindow::SetUp() {
+    connect(&linkTimer_, &QTimer::timeout, this, [this] { LinkCheck(); });
+    linkTimer_.start(kLinkCheckMs);
+    view_->LoadSettings();
+    const QString family = form_ ? form_->font().family() : QString();
+    if (!family.isEmpty() && !QFontDatabase::hasFamily(family)) {
+        ShowStopMessage("Error !", QString("Dialog font \n\"%1\" is missing .\n\nUnable to "
+                                           "continue !")
+                                       .arg(family)
+                                       .toStdString());
+        return false;
+    }
+    return true;
+}
+
+void TMainWindow::AcquisitionStep() {
+    if (cycle_) {
+        cycle_->Step();
+    }
+}
+
+void TMainWindow::LinkCheck() {
+    if (!AcquisitionEnabled()) {
+        return;
+    }
+    const int r = IsScopeCommunicationOK();
+    if (r == 0 || linkCheckBusy_) {
+        return;
+    }
+    linkCheckBusy_ = true;
+    if (r == kLinkNoAnswer) {
+        std::unique_ptr<QWidget> form(LoadTemplate(kCableDialog, this));
+        if (auto* dialog = qobject_cast<QDialog*>(form.get())) {
+            if (QPushButton* ok = ControlById<QPushButton>(dialog, 1)) {
+                connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+            }
+            dialog->exec();
+        } else {
+            ShowStopMessage(CaptionById(1010), "The instrument does not answer. Check the cable "
+                                               "and the power supply of the instrument.");
+        }
+        RestoreCommunication();
+        view_->Display().Invalidate(true);
+    } else if (r == kLinkServerLost) {
+        ShowStopMessage("Error - Disconnected", "Connection with SignalHub lost !");
+        QApplication::exit(1);
+    }
+    linkCheckBusy_ = false;
+}
+
+void TMainWindow::SwitchDevice(int index) {
+    TDevice* device = registry_.DeviceAt(index);
+    if (device == nullptr) {
+        return;
+    }
+    registry_.SetIndexInUse(index);
+    registry_.SelectDevice(device);
+    ReportInitHardware(registry_.DeviceAddress(), 0, &InitHardware, &ShowStopMessage, DemoMode);
+    view_->Display().Invalidate(true);
+}
+
+} // namespace k740

@@ -1,0 +1,123 @@
+// Start-up order of the windows, the idle-time acquisition and the commands built so far.
+#include "app/oscilloscope_app.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QScreen>
+
+#include "app/display_view.h"
+#include "app/hardware_report.h"
+#include "app/main_frame_window.h"
+#include "app/main_window.h"
+#include "app/message_box.h"
+#include "app/resources.h"
+#include "app/shell_flags.h"
+#include "app/texts.h"
+#include "instrument/instrument_operations.h"
+#include "remote/receive_queue.h"
+#include "settings/colour_table.h"
+
+namespace k740 {
+
+namespace {
+constexpr int kSplashTemplate = 3030;
+constexpr int kSplashCaption = 1054;
+constexpr int kFrameCaption = 1000;
+constexpr int kCommandExit = 105;
+constexpr int kCommandCompensation = 134;
+
+InstrumentSelection SelectionOfInstrumentLayer() {
+    InstrumentSelection s;
+    s.DeInitHardware = [] { DeInitHardware(); };
+    s.SetEPPBase = [](int base) { SetEPPBase(static_cast<uint16_t>(base)); };
+    return s;
+}
+} // namespace
+
+OscilloscopeApp::OscilloscopeApp(CompanionStatus companions)
+    : companions_(companions), registry_(SelectionOfInstrumentLayer()) {}
+
+OscilloscopeApp::~OscilloscopeApp() {
+    // The frame destroys the main window, which writes the device registry back.
+    frame_.reset();
+}
+
+void OscilloscopeApp::ShowSplash() {
+    splash_.reset(LoadTemplate(kSplashTemplate));
+    if (!splash_) {
+        return;
+    }
+    splash_->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
+    splash_->setWindowTitle(CaptionById(kSplashCaption));
+    splash_->setFixedSize(307, 242);
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    splash_->move(screen.center() - splash_->rect().center());
+    splash_->show();
+    splash_->repaint();
+    QApplication::processEvents();
+}
+
+void OscilloscopeApp::ReportMissingLibraries() {
+    const std::pair<bool, const char*> libraries[] = {
+        {companions_.texts, "libk740txt.so"},
+        {companions_.resources, "libk740res.so"},
+        {companions_.functions, "libk740fnc.so"},
+    };
+    for (const auto& [loaded, name] : libraries) {
+        if (!loaded) {
+            ShowStopMessage("Error !", std::string("Unable to open file ") + name + " !");
+        }
+    }
+}
+
+bool OscilloscopeApp::InitMainWindow() {
+    QApplication::setStyle("Fusion");
+    ShowSplash();
+    mainWindow_ = new TMainWindow(registry_);
+    registry_.ReadRegistry();
+    ReportMissingLibraries();
+    ReadColours(ColourTable());
+    QueueInit();
+    registry_.ReadRegistry();
+    ReportInitHardware(registry_.DeviceAddress(), 0, &InitHardware, &ShowStopMessage, DemoMode);
+
+    frame_ = std::make_unique<TMainFrameWindow>(CaptionById(kFrameCaption), mainWindow_);
+    mainWindow_->CreateChildren(ColourTable());
+    mainWindow_->ApplyStoredSettings();
+    BindCommands();
+    mainWindow_->SetAcquisitionEnabled(true);
+
+    frame_->RestorePosition();
+    frame_->show();
+    const bool ok = mainWindow_->SetUp();
+    splash_.reset();
+    return ok;
+}
+
+void OscilloscopeApp::BindCommands() {
+    frame_->SetCommandHandler(kCommandExit, [this] { frame_->close(); });
+    frame_->SetCommandHandler(kCommandCompensation, [this] {
+        CompensationGeneratorOn = !CompensationGeneratorOn;
+        CompensationGenerator(CompensationGeneratorOn ? 1 : 0);
+        frame_->Command(kCommandCompensation)->setChecked(CompensationGeneratorOn);
+        mainWindow_->DisplayView()->Display().Invalidate(true);
+    });
+}
+
+void OscilloscopeApp::IdleAction() {
+    if (mainWindow_ != nullptr) {
+        mainWindow_->AcquisitionStep();
+    }
+}
+
+int OscilloscopeApp::Run() {
+    // A zero-time timer fires whenever the event loop has nothing else to do: the idle pass.
+    QObject::connect(&idle_, &QTimer::timeout, [this] { IdleAction(); });
+    idle_.start(0);
+    QApplication::setQuitOnLastWindowClosed(true);
+    const int status = QApplication::exec();
+    idle_.stop();
+    return status;
+}
+
+} // namespace k740

@@ -1,0 +1,50 @@
+// The application object: builds the windows in their start-up order and runs the message loop
+// with the acquisition step in its idle time.
+#pragma once
+#include <QTimer>
+#include <memory>
+
+#include "devices/device_registry.h"
+
+class QWidget;
+
+namespace k740 {
+
+class TMainFrameWindow;
+class TMainWindow;
+
+// Which companion libraries did not load at program entry; reported once the splash is up.
+struct CompanionStatus {
+    bool texts = true;
+    bool resources = true;
+    bool functions = true;
+};
+
+class OscilloscopeApp {
+public:
+    explicit OscilloscopeApp(CompanionStatus companions);
+    ~OscilloscopeApp();
+
+    // Builds everything; false when the program cannot go on.
+    bool InitMainWindow();
+    // The message loop; its status is the program's exit status.
+    int Run();
+
+    TMainFrameWindow* Frame() const { return frame_.get(); }
+    TMainWindow* MainWindow() const { return mainWindow_; }
+
+private:
+    void IdleAction();
+    void ShowSplash();
+    void ReportMissingLibraries();
+    void BindCommands();
+
+    CompanionStatus companions_;
+    DeviceRegistry registry_;
+    std::unique_ptr<QWidget> splash_;
+    TMainWindow* mainWindow_ = nullptr;
+    std::unique_ptr<TMainFrameWindow> frame_;
+    QTimer idle_;
+};
+
+} // namespace k740
