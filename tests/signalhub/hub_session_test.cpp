@@ -1,0 +1,130 @@
+// The server's request handling in process, on the simulated instrument: framing across reads,
+// replies by the command table, Data replies that unpack, and bytes that are not requests.
+#include "signalhub/hub_session.h"
+
+#include "hub_process.h"
+#include "instrument/instrument_lifecycle.h"
+#include "instrument/instrument_state.h"
+#include "platform/message_hook.h"
+#include "remote/command_table.h"
+#include "remote/wire.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+namespace k740 {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class HubSessionTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("XDG_RUNTIME_DIR", test::PrivateDirectory("session-runtime").c_str(), 1);
+        setenv("K740_HOME", test::PrivateDirectory("session-home").c_str(), 1);
+        SetMessageHook([](const std::string&, const std::string&, MessageIcon) {});
+        InstrumentStartUp();
+        InstrumentState.NoHardware = true;
+    }
+    static void TearDownTestSuite() { InstrumentShutDown(); }
+
+    Bytes Feed(const Bytes& bytes) {
+        Bytes replies;
+        session.Receive(bytes.data(), bytes.size(), replies, chats);
+        return replies;
+    }
+
+    HubSession session{HubInstrument::Simulation};
+    std::vector<std::string> chats;
+};
+
+TEST_F(HubSessionTest, RepliesFollowTheCommandTable) {
+    struct Case {
+        Bytes request;
+        size_t replyLength; // after the two header bytes
+    };
+    const Case cases[] = {
+        {{kOpSetTimeBase, 3, 9}, 0},
+        {{kOpSetRange, 4, 0, 5}, kStatusRecordSize},
+        {{kOpSetTimeTriggerConstant, 5, 0xE8, 3, 0, 0}, kStatusRecordSize},
+        {{kOpGetScopeStatus, 5}, kStatusRecordSize},
+        {{kOpGetAllDevices, 5}, 34},
+        {{kOpSetHardwareMode, 5, 0}, 2},
+        {{kOpInitHardware, 5, 0, 1}, 2},
+        {{kOpIsScopeCommunicationOK, 5}, 1},
+        {{kOpSetPrinterBase, 5, 1}, 0},
+        {{kOpNetCommunicationError, 5}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CommandTable[c.request[0]].name);
+        Bytes reply = Feed(c.request);
+        if (c.replyLength == 0) {
+            EXPECT_TRUE(reply.empty());
+            continue;
+        }
+        ASSERT_EQ(reply.size(), 2 + c.replyLength);
+        EXPECT_EQ(reply[0], c.request[0]);
+        EXPECT_EQ(reply[1], c.request[1]);
+    }
+    Bytes status = Feed({kOpSetRange, 6, 1, 7});
+    EXPECT_EQ(status[2 + 13], 9); // time base from the first request
+    EXPECT_EQ(status[2 + 6], 7);  // range B
+    Bytes devices = Feed({kOpGetAllDevices, 6});
+    EXPECT_EQ(GetU16(devices.data() + 2), 1000);
+    EXPECT_EQ(GetU16(devices.data() + 4), 0x20);
+}
+
+TEST_F(HubSessionTest, RequestsSplitAcrossReadsAndGarbageBetweenThem) {
+    Bytes chat = {kOpChatText, 0, 6, 0, 'h', 'e', 'l', 'l', 'o', 0};
+    Bytes stream = {0xFF, 200, 39};
+    stream.insert(stream.end(), chat.begin(), chat.end());
+    stream.insert(stream.end(), {kOpGetScopeStatus, 1});
+    Bytes replies;
+    for (uint8_t b : stream) {
+        Bytes one = Feed({b});
+        replies.insert(replies.end(), one.begin(), one.end());
+    }
+    EXPECT_EQ(chats, std::vector<std::string>{"hello"});
+    ASSERT_EQ(replies.size(), 2 + kStatusRecordSize);
+    EXPECT_EQ(replies[0], kOpGetScopeStatus);
+}
+
+TEST_F(HubSessionTest, ChatControlCharactersDoNotReachTheConsole) {
+    Feed({kOpChatText, 0, 5, 0, 'a', 0x1B, '[', '\n', 0});
+    EXPECT_EQ(chats, std::vector<std::string>{"a?[?"});
+}
+
+TEST_F(HubSessionTest, DataReplyCarriesBlocksThatUnpackToTheTraces) {
+    Feed({kOpSetTimeBase, 1, 10});
+    Bytes reply = Feed({kOpData, 1, 8, 0, 0});
+    ASSERT_GE(reply.size(), 7u + kDataBlockHeaderSize);
+    ASSERT_EQ(GetU16(reply.data() + 2), 2);
+    const uint8_t* header = reply.data() + 7;
+    uint32_t lengthA = GetU32(header + 2), lengthB = GetU32(header + 6);
+    ASSERT_EQ(reply.size(), 7 + kDataBlockHeaderSize + lengthA + lengthB);
+    Bytes plain(8 * 512);
+    uLongf size = plain.size();
+    ASSERT_EQ(uncompress(plain.data(), &size, header + 10, lengthA), Z_OK);
+    EXPECT_EQ(size, 8u * 512);
+    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), TraceBufferA));
+    size = plain.size();
+    ASSERT_EQ(uncompress(plain.data(), &size, header + 10 + lengthA, lengthB), Z_OK);
+    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), TraceBufferB));
+}
+
+// The first record after a settings change may have been started before it: its echo is the
+// older generation; the next one carries the new generation.
+TEST_F(HubSessionTest, EchoFollowsTheGenerationOfTheRecordsStart) {
+    Feed({kOpData, 0, 1, 0, 0});
+    Feed({kOpSetTrigger, 42, 0, 0x60});
+    Bytes first = Feed({kOpData, 42, 1, 0, 2});
+    Bytes second = Feed({kOpData, 42, 1, 0, 2});
+    ASSERT_GT(first.size(), 7u);
+    ASSERT_GT(second.size(), 7u);
+    EXPECT_NE(first[7], 42);
+    EXPECT_EQ(second[7], 42);
+}
+
+} // namespace
+} // namespace k740
