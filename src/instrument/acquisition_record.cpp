@@ -21,6 +21,11 @@ uint8_t ShieldingDepth() {
     return std::min(InstrumentState.ShieldingDepth, kMaxShieldingDepth);
 }
 
+// 0 marks an unsampled position in the accumulators, so a delivered sample is never 0.
+inline uint8_t NotZero(uint8_t v) {
+    return static_cast<uint8_t>(v + (v == 0));
+}
+
 void PutU16(uint8_t* at, size_t value) {
     at[0] = static_cast<uint8_t>(value);
     at[1] = static_cast<uint8_t>(value >> 8);
@@ -158,17 +163,27 @@ void RetrieveRecord(size_t length, uint8_t* dest_a, uint8_t* dest_b, size_t firs
     if (step == 0) {
         return;
     }
+    const uint8_t* a = TransferBuffer;
+    const uint8_t* b = TransferBuffer + kTransferChannelB;
+    if (step == 1 && !measure) {
+        // The whole record: a straight pass the compiler can vectorise.
+        for (size_t i = first; i < length; ++i) {
+            dest_a[i] = NotZero(a[i]);
+            dest_b[i] = NotZero(b[i]);
+        }
+        return;
+    }
     uint32_t change_a = 0;
     uint32_t change_b = 0;
     for (size_t i = first; i < length; i += step) {
-        const uint8_t a = std::max<uint8_t>(TransferBuffer[i], 1);
-        const uint8_t b = std::max<uint8_t>(TransferBuffer[kTransferChannelB + i], 1);
+        const uint8_t va = NotZero(a[i]);
+        const uint8_t vb = NotZero(b[i]);
         if (measure) {
-            change_a += static_cast<uint32_t>(std::abs(a - dest_a[i]));
-            change_b += static_cast<uint32_t>(std::abs(b - dest_b[i]));
+            change_a += static_cast<uint32_t>(std::abs(va - dest_a[i]));
+            change_b += static_cast<uint32_t>(std::abs(vb - dest_b[i]));
         }
-        dest_a[i] = a;
-        dest_b[i] = b;
+        dest_a[i] = va;
+        dest_b[i] = vb;
     }
     if (measure && length > first) {
         InstrumentState.ShapeChange[0] = static_cast<uint8_t>(step * change_a / (length - first));

@@ -113,9 +113,16 @@ void EtsReconstructChannel(uint8_t* accumulator, size_t length, EtsOutput& out) 
         // line lies between v and w.
         const uint16_t step = static_cast<uint16_t>(((w - v) * 256) / n);
         uint16_t a = static_cast<uint16_t>(v * 256);
-        for (size_t k = i; k < j; ++k) {
-            a = static_cast<uint16_t>(a + step);
-            out.Store(k, static_cast<uint8_t>(a >> 8));
+        if (!out.shielding) {
+            for (size_t k = i; k < j; ++k) {
+                a = static_cast<uint16_t>(a + step);
+                out.trace[k] = static_cast<uint8_t>(a >> 8);
+            }
+        } else {
+            for (size_t k = i; k < j; ++k) {
+                a = static_cast<uint16_t>(a + step);
+                out.Store(k, static_cast<uint8_t>(a >> 8));
+            }
         }
         i = j;
     }
