@@ -188,7 +188,7 @@ uint8_t TRollDataSource::Sample(uint64_t index) {
         const uint64_t half = windowLength_ / 2;
         LoadWindow(index >= half ? index - half : 0);
     }
-    return window_[index - windowStart_];
+    return window_.get()[index - windowStart_];
 }
 
 void TRollDataSource::CutSampleCount(uint64_t n) {
