@@ -61,6 +61,8 @@ void TDisplayView::DrawText(Raster&, int x, int y, const std::string& text, Rgb 
     p.setPen(QColor::fromRgb(colour));
     QFont font = p.font();
     font.setPixelSize(11);
+    // Plain pixels of the text colour, as the display's other elements are drawn.
+    font.setStyleStrategy(QFont::NoAntialias);
     p.setFont(font);
     p.drawText(QRect(x, y, ScreenWidth - x, ScreenHeight - y), Qt::AlignLeft | Qt::AlignTop,
                QString::fromStdString(text));

@@ -1,0 +1,130 @@
+// Qt side of the shell (offscreen): the resource library by id, and the display widget, whose
+// watermarks are painted into the display's own picture and shown unchanged.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <cstdlib>
+#include <memory>
+
+#include "app/display_view.h"
+#include "app/resources.h"
+#include "app/shell_flags.h"
+#include "settings/colour_table.h"
+
+namespace k740 {
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const std::string home = std::string(std::getenv("K740_TEST_TMP") ?: "/tmp") + "/app_qt";
+        setenv("K740_HOME", home.c_str(), 1);
+        static int argc = 1;
+        static char name[] = "app_qt_test";
+        static char* argv[] = {name};
+        app_ = std::make_unique<QApplication>(argc, argv);
+        ASSERT_TRUE(LoadResourceLibrary());
+    }
+    void TearDown() override {
+        UnloadResourceLibrary();
+        app_.reset();
+    }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+TEST(Resources, TemplatesCarryTheirControlIds) {
+    struct {
+        int id;
+        std::vector<int> controls;
+        bool dialog;
+    } cases[] = {
+        {3000, {6001, 5069, 5072, 5073, 5076, 5085, 5088, 5109, 5110, 5120, 5121}, false},
+        {3005, {1, 2}, true},
+        {3020, {1}, true},
+        {3030, {100, 101}, true},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<QWidget> form(LoadTemplate(c.id));
+        ASSERT_NE(form, nullptr) << c.id;
+        EXPECT_EQ(qobject_cast<QDialog*>(form.get()) != nullptr, c.dialog) << c.id;
+        EXPECT_EQ(form->font().family(), "DejaVu Sans") << c.id;
+        for (int control : c.controls) {
+            EXPECT_NE(ControlById<QWidget>(form.get(), control), nullptr)
+                << c.id << " control " << control;
+        }
+    }
+    std::unique_ptr<QWidget> main(LoadTemplate(3000));
+    const QWidget* strip = ControlById<QWidget>(main.get(), 6001);
+    EXPECT_EQ(strip->geometry(), QRect(77, 44, 500, 256)) << "the display's place";
+    EXPECT_NE(ControlById<QComboBox>(main.get(), 5120), nullptr);
+    EXPECT_EQ(LoadTemplate(2999), nullptr);
+}
+
+TEST(Resources, EverySwitchBitmapThePointerAndTheIconArePresent) {
+    for (int id = 30001; id <= 30056; ++id) {
+        const QPixmap bitmap = BitmapById(id);
+        ASSERT_FALSE(bitmap.isNull()) << id;
+        if (id != 30017) {
+            EXPECT_EQ(bitmap.size(), QSize(24, 18)) << id;
+        }
+    }
+    // Faces in use have something drawn on them; an on/off pair differs.
+    for (int id : {30001, 30005, 30018, 30030, 30048, 30056}) {
+        const QImage face = BitmapById(id).toImage();
+        int opaque = 0;
+        for (int y = 0; y < face.height(); ++y) {
+            for (int x = 0; x < face.width(); ++x) {
+                opaque += qAlpha(face.pixel(x, y)) > 128;
+            }
+        }
+        EXPECT_GT(opaque, 10) << id;
+    }
+    EXPECT_NE(BitmapById(30031).toImage(), BitmapById(30032).toImage());
+    EXPECT_TRUE(BitmapById(30000).isNull()) << "30000 is a pointer, not a bitmap";
+    EXPECT_TRUE(BitmapById(30057).isNull());
+    EXPECT_FALSE(IconById(3000).isNull());
+    const QCursor pointer = PointerById(30000);
+    EXPECT_EQ(pointer.shape(), Qt::BitmapCursor);
+    EXPECT_EQ(pointer.hotSpot(), QPoint(16, 16));
+    EXPECT_EQ(PointerById(1).shape(), Qt::ArrowCursor);
+}
+
+TEST(DisplayView, WatermarksArePaintedIntoThePictureThatIsShown) {
+    ColourValues colours = DefaultColours();
+    TDisplayView view(nullptr, colours);
+    DemoMode = true;
+    view.Display().Invalidate(true);
+    const QImage first = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    auto greyPixels = [&](int x0, int y0) {
+        int n = 0;
+        for (int y = y0; y < y0 + 15; ++y) {
+            for (int x = x0; x < x0 + 40; ++x) {
+                n += view.Display().Picture().PixelAt(x, y) == colours[Index(ColourSlot::Grid)];
+            }
+        }
+        return n;
+    };
+    EXPECT_GT(greyPixels(0, 0), 10);
+    EXPECT_GT(greyPixels(457, 241), 10);
+
+    // A second full repaint after the picture was shown must still reach the display's pixels.
+    view.Display().Invalidate(true);
+    DemoMode = false;
+    const QImage second = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(greyPixels(0, 0), 0);
+    EXPECT_NE(first, second);
+    const QImage picture(reinterpret_cast<const uchar*>(view.Display().Picture().Bits()),
+                         Raster::kWidth, Raster::kHeight, QImage::Format_RGB32);
+    EXPECT_EQ(second, picture) << "the widget shows exactly the display's picture";
+}
+
+} // namespace
+} // namespace k740

@@ -1,0 +1,260 @@
+// The shell's decisions without a screen: the reporting of InitHardware, the one option, and the
+// acquisition step's use of Data, the display and the FFT library.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "app/acquisition_cycle.h"
+#include "app/cycle_flags.h"
+#include "app/hardware_report.h"
+#include "app/shell_flags.h"
+#include "instrument/instrument_state.h"
+
+namespace k740 {
+namespace {
+
+TEST(HardwareReport, EachCodeHasItsTextCaptionAndDemoFlag) {
+    struct {
+        int code;
+        int textId;
+        bool demo;
+    } cases[] = {{1000, 0, false},   {1001, 1020, false}, {1002, 1021, false},
+                 {1003, 1022, true}, {1004, 1023, true},  {1005, 1024, true},
+                 {1006, 1025, true}, {1007, 1027, true},  {1008, 1026, true}};
+    for (auto c : cases) {
+        const InitHardwareVerdict v = JudgeInitHardware(c.code, 0);
+        EXPECT_EQ(v.textId, c.textId) << c.code;
+        EXPECT_EQ(v.demo, c.demo) << c.code;
+        EXPECT_EQ(v.captionId, c.textId ? 1010 : 0) << c.code;
+        EXPECT_FALSE(v.internalError);
+        EXPECT_FALSE(v.retryWithForce);
+    }
+    const InitHardwareVerdict other = JudgeInitHardware(1011, 0);
+    EXPECT_TRUE(other.internalError);
+    EXPECT_TRUE(other.demo);
+    EXPECT_EQ(other.captionId, 1025);
+}
+
+TEST(HardwareReport, DeviceInUseIsTakenOverSilentlyOnce) {
+    std::vector<int> forces;
+    std::vector<std::string> shown;
+    auto show = [&](const std::string&, const std::string& text) { shown.push_back(text); };
+    bool demo = true;
+    // In use, then the forced attempt finds an uncalibrated instrument.
+    std::deque<int> results = {1014, 1002};
+    auto init = [&](int address, uint8_t force) {
+        EXPECT_EQ(address, 7);
+        forces.push_back(force);
+        const int r = results.front();
+        results.pop_front();
+        return r;
+    };
+    EXPECT_EQ(ReportInitHardware(7, 0, init, show, demo), 1002);
+    EXPECT_EQ(forces, (std::vector<int>{0, 1}));
+    EXPECT_EQ(shown.size(), 1u) << "only the result of the second attempt is reported";
+    EXPECT_FALSE(demo) << "1002: real, uncalibrated data";
+
+    results = {1014};
+    forces.clear();
+    shown.clear();
+    EXPECT_EQ(ReportInitHardware(7, 1, init, show, demo), 1014);
+    EXPECT_EQ(forces, (std::vector<int>{1})) << "no second take-over";
+    EXPECT_TRUE(shown.empty());
+
+    results = {4711};
+    EXPECT_EQ(ReportInitHardware(7, 0, init, show, demo), 4711);
+    EXPECT_EQ(shown.back(), "Internal error ! (4711)");
+    EXPECT_TRUE(demo);
+}
+
+TEST(ShellFlags, OnlyASingleQvmxArgumentSetsInternalMode) {
+    struct {
+        std::vector<const char*> argv;
+        bool expected;
+    } cases[] = {
+        {{"scope", "/qvmx"}, true}, {{"scope", "/QVMX"}, true}, {{"scope", "/qvmx", "x"}, false},
+        {{"scope"}, false},         {{"scope", "/qvm"}, false}, {{"scope", "-qvmx"}, false},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(IsInternalModeOption(static_cast<int>(c.argv.size()), c.argv.data()), c.expected)
+            << c.argv.size();
+    }
+}
+
+// ---- the acquisition step ----
+
+struct DataScript {
+    std::deque<uint16_t> results;
+    std::vector<std::pair<int, int>> calls; // (length code, cycle state)
+};
+DataScript g_data;
+
+uint16_t ScriptedData(uint16_t lengthCode, uint8_t cycleState) {
+    g_data.calls.push_back({lengthCode, cycleState});
+    if (g_data.results.empty()) {
+        return 3;
+    }
+    const uint16_t r = g_data.results.front();
+    g_data.results.pop_front();
+    return r;
+}
+
+struct FftScript {
+    int busyAnswers = 0;
+    int calls = 0;
+    int lastLength = 0;
+    int lastV1 = -1;
+};
+FftScript g_fft;
+
+int ScriptedFft(uint8_t* const* copies, int, int v1, int, int, int, const int32_t*, const uint8_t*,
+                const uint8_t*, const int32_t*, int length) {
+    EXPECT_EQ(copies, SampleCopy());
+    ++g_fft.calls;
+    g_fft.lastLength = length;
+    g_fft.lastV1 = v1;
+    if (g_fft.busyAnswers > 0) {
+        --g_fft.busyAnswers;
+        return 1;
+    }
+    return 0;
+}
+
+struct RecordingPanels : CyclePanels {
+    std::vector<int> leds;
+    int triggerMode = 0;
+    int startButton = 1;
+    int setupRuns = 0;
+    bool autoSetup = false;
+    void SetStatusLed(int state) override { leds.push_back(state); }
+    int TriggerMode() const override { return triggerMode; }
+    int StartButtonState() const override { return startButton; }
+    void SetStartButtonState(int s) override { startButton = s; }
+    bool AutoSetupOn() const override { return autoSetup; }
+    void RunSetupAction() override { ++setupRuns; }
+};
+
+class CycleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_data = {};
+        g_fft = {};
+        HoldActive = false;
+        FftBusy = false;
+        RollModeActive = false;
+        a.assign(kTraceCapacity, 100);
+        b.assign(kTraceCapacity, 150);
+        TraceBufferA = a.data();
+        TraceBufferB = b.data();
+        display.ShowChannel(0, true);
+        cycle.SetAcquisitionEnabled(true);
+    }
+    void TearDown() override {
+        TraceBufferA = nullptr;
+        TraceBufferB = nullptr;
+    }
+
+    std::vector<uint8_t> a, b;
+    DisplayHost host;
+    DisplayColours colours{};
+    TDisplay display{host, colours, DisplayPositions{}};
+    RecordingPanels panels;
+    AcquisitionCycle cycle{display, panels, &ScriptedData, &ScriptedFft};
+};
+
+TEST_F(CycleTest, StatusesDriveTheLedAndTheNextCycleState) {
+    g_data.results = {3, 1, 2, 5, 7};
+    for (int i = 0; i < 6; ++i) {
+        cycle.Step();
+    }
+    // 3 and 1 are passed back; 2 and 5 are consumed (next state 0); 7 is passed back.
+    const std::vector<std::pair<int, int>> expected = {{1, 0}, {1, 3}, {1, 1},
+                                                       {1, 0}, {1, 0}, {1, 7}};
+    EXPECT_EQ(g_data.calls, expected);
+    EXPECT_EQ(panels.leds, (std::vector<int>{8, 9, 6, 8, 6, 8}));
+}
+
+TEST_F(CycleTest, NewRecordReachesTheDisplayAndTheFftLibrary) {
+    g_data.results = {2};
+    a[0] = 7;
+    cycle.Step();
+    display.Refresh();
+    EXPECT_EQ(display.LastDataA(), a.data());
+    EXPECT_EQ(display.CurrentTrace(0)[0], 255 - 7);
+    EXPECT_EQ(g_fft.calls, 1);
+    EXPECT_EQ(g_fft.lastLength, 512);
+    EXPECT_EQ(g_fft.lastV1, display.CursorPos(CursorV1));
+    EXPECT_EQ(a[600], 0) << "the memory beyond the record is cleared";
+}
+
+TEST_F(CycleTest, ABusyFftLibraryHoldsBackNewRecords) {
+    g_fft.busyAnswers = 2;
+    g_data.results = {2, 2};
+    cycle.Step(); // record, FFT busy
+    EXPECT_TRUE(FftBusy);
+    cycle.Step(); // no Data call; the redraw is repeated
+    EXPECT_EQ(g_data.calls.size(), 1u);
+    EXPECT_EQ(g_fft.calls, 2);
+    cycle.Step(); // no Data call; the library is done now
+    EXPECT_FALSE(FftBusy);
+    EXPECT_EQ(g_data.calls.size(), 1u);
+    cycle.Step();
+    EXPECT_EQ(g_data.calls.size(), 2u);
+}
+
+TEST_F(CycleTest, HoldStopsDataAndKeepsTheLed) {
+    g_data.results = {2};
+    cycle.Step();
+    const size_t leds = panels.leds.size();
+    HoldActive = true;
+    for (int i = 0; i < 3; ++i) {
+        cycle.Step();
+    }
+    EXPECT_EQ(g_data.calls.size(), 1u);
+    EXPECT_EQ(panels.leds.size(), leds);
+    EXPECT_EQ(display.LastDataA(), a.data()) << "the display keeps the last record";
+}
+
+TEST_F(CycleTest, DisabledAcquisitionCallsNoDataAndEnablingStartsAfresh) {
+    g_data.results = {3};
+    cycle.Step();
+    EXPECT_EQ(cycle.LastStatus(), 3);
+    cycle.SetAcquisitionEnabled(false);
+    EXPECT_EQ(cycle.LastStatus(), 0);
+    cycle.Step();
+    EXPECT_EQ(g_data.calls.size(), 1u);
+    cycle.SetAcquisitionEnabled(true);
+    cycle.Step();
+    EXPECT_EQ(g_data.calls.back(), (std::pair<int, int>{1, 0}));
+}
+
+TEST_F(CycleTest, LengthCodeFollowsTheDisplay) {
+    display.SetZoom(64);
+    cycle.Step();
+    EXPECT_EQ(g_data.calls.back().first, 63);
+}
+
+TEST_F(CycleTest, ManualTriggerPutsTheStartButtonBack) {
+    panels.triggerMode = 3;
+    panels.startButton = 0;
+    g_data.results = {3, 1};
+    cycle.Step(); // waiting: stays 0
+    EXPECT_EQ(panels.startButton, 0);
+    cycle.Step(); // triggered after state 3
+    EXPECT_EQ(panels.startButton, 1);
+}
+
+TEST_F(CycleTest, AutomaticSetupRunsForNewRecordsOutsideNormalTriggerMode) {
+    panels.autoSetup = true;
+    for (int mode : {0, 1, 2}) {
+        panels.triggerMode = mode;
+        g_data.results = {2};
+        cycle.Step();
+    }
+    EXPECT_EQ(panels.setupRuns, 2);
+}
+
+} // namespace
+} // namespace k740
