@@ -25,11 +25,17 @@ uint32_t GetU32(const uint8_t* in) {
     return in[0] | (in[1] << 8) | (in[2] << 16) | (static_cast<uint32_t>(in[3]) << 24);
 }
 
+bool IsTimeout() {
+    return errno == EAGAIN || errno == EWOULDBLOCK;
+}
+
 bool SendAll(int fd, const uint8_t* data, size_t length) {
     while (length > 0) {
         ssize_t n = send(fd, data, length, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n == 0)
+            errno = 0; // the peer closed: not a time-out
         if (n <= 0)
             return false;
         data += n;
@@ -43,6 +49,8 @@ bool ReceiveAll(int fd, uint8_t* data, size_t length) {
         ssize_t n = recv(fd, data, length, 0);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n == 0)
+            errno = 0; // the peer closed: not a time-out
         if (n <= 0)
             return false;
         data += n;
@@ -63,6 +71,8 @@ ZulepbSocketClient::~ZulepbSocketClient() {
 bool ZulepbSocketClient::Connect() {
     if (fd_ >= 0)
         return true;
+    if (std::chrono::steady_clock::now() < retry_after_)
+        return false;
     const std::string path = path_.empty() ? RuntimeDirectory() + "/" + kZulepbSocketName : path_;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -98,10 +108,13 @@ bool ZulepbSocketClient::IoControl(uint32_t code, const uint8_t* input, uint32_t
         return false;
     if (!Connect())
         return false;
+    timed_out_ = false;
     if (Transact(code, input, input_length, output, output_length, returned))
         return true;
     // A half-done exchange leaves the stream out of step: start afresh on the next request.
     Disconnect();
+    if (timed_out_)
+        retry_after_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms_);
     return false;
 }
 
@@ -120,17 +133,23 @@ bool ZulepbSocketClient::Transact(uint32_t code, const uint8_t* input, uint32_t 
         request_.insert(request_.end(), input, input + input_length);
     if (preset_length > 0)
         request_.insert(request_.end(), output, output + preset_length);
-    if (!SendAll(fd_, request_.data(), request_.size()))
+    if (!SendAll(fd_, request_.data(), request_.size())) {
+        timed_out_ = IsTimeout();
         return false;
+    }
     uint8_t header[8];
-    if (!ReceiveAll(fd_, header, sizeof header))
+    if (!ReceiveAll(fd_, header, sizeof header)) {
+        timed_out_ = IsTimeout();
         return false;
+    }
     const uint32_t ok = GetU32(header);
     const uint32_t length = GetU32(header + 4);
     if (length > output_length)
         return false;
-    if (length > 0 && !ReceiveAll(fd_, output, length))
+    if (length > 0 && !ReceiveAll(fd_, output, length)) {
+        timed_out_ = IsTimeout();
         return false;
+    }
     if (returned)
         *returned = length;
     return ok == 1;

@@ -1,9 +1,12 @@
 // The port driver as reached over the virtual port service's Unix-domain socket. Connects on first
 // use and again after any failure; every wait is bounded, so a vanished service makes requests
-// fail (reads yield 0) instead of hanging.
+// fail (reads yield 0) instead of hanging. After a time-out (a service that stalls) requests fail
+// at once for the length of one more time-out before the next connection attempt, so a transaction
+// of many requests cannot stall the program for many time-outs in a row.
 #pragma once
 #include "instrument/zulepb_device.h"
 
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -29,6 +32,8 @@ private:
 
     std::string path_;
     int timeout_ms_;
+    std::chrono::steady_clock::time_point retry_after_{};
+    bool timed_out_ = false;
     int fd_ = -1;
     std::mutex mutex_;
     std::vector<uint8_t> request_;

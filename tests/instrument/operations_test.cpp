@@ -76,8 +76,9 @@ TEST_F(OperationsTest, TimeBaseInRollMode) {
         EXPECT_EQ(s.RollDecimating, c.decimating);
         EXPECT_EQ(s.RollDecimation, c.decimation);
         EXPECT_EQ(s.RollSamplesLeft, c.samples);
-        if (c.decimating)
+        if (c.decimating) {
             EXPECT_EQ(s.RollDecimationCount, 0u);
+        }
         // The roll re-arm ends with a start.
         EXPECT_EQ(Slot(AcqControlReg), 0xA0);
     }
