@@ -82,6 +82,22 @@ TEST_F(RollStepTest, SoftwareTriggerHandsTheSamplesAfterItToTheNextStep) {
     EXPECT_EQ(Delivered(TraceBufferA), (std::vector<uint8_t>{101, 102, 103, 104}));
 }
 
+TEST_F(RollStepTest, SamplesHeldBackAfterATriggerDoNotLeakIntoTheNextRecording) {
+    SetTriggerSource(0, 0, 1);
+    SetTriggerLogic(0, 0, 1);
+    SetTrigger(0, 100);
+    Mode(1);
+    Queue({90, 95, 150, 151, 152});
+    Queue({20, 20, 20});
+    ASSERT_EQ(Step(0), kDataWaiting);
+    ASSERT_EQ(Acquisition.RollPendingCount, 3u);
+    EXPECT_EQ(Step(kDataStopRoll), kDataNoData);
+    EXPECT_EQ(Step(0), kDataWaiting) << "a new recording waits for its own trigger";
+    EXPECT_EQ(Delivered(TraceBufferA), (std::vector<uint8_t>{20, 20, 20}));
+    Queue({});
+    EXPECT_EQ(Step(3), kDataWaiting) << "nothing of the old recording is handed over";
+}
+
 TEST_F(RollStepTest, BudgetEndsARecordingInNormalModeAfterExactlyItsSamples) {
     SetTimeBase(9);           // 50 samples per unit of recording length, no decimation
     SetRollModeTimeLength(2); // a budget of 100 samples
