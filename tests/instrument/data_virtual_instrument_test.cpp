@@ -127,6 +127,40 @@ TEST_F(VirtualInstrumentData, KiloHertzSineHasThePeriodAndAmplitudeOfTheTimeBase
     }
 }
 
+TEST_F(VirtualInstrumentData, TriggerModesWithALevelTheSignalNeverReaches) {
+    Vertical(0, 6); // the 1 V sine spans 96..160
+    SetTimeBase(14);
+    TriggerOnA(230, true);
+    struct Case {
+        uint8_t mode;
+        bool delivers; // without any start operation
+    };
+    const Case cases[] = {{0, true}, {1, false}, {2, false}, {3, false}, {4, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "trigger mode " << int(c.mode));
+        SetTriggerMode(c.mode);
+        // Two seconds of polling, every 10 ms.
+        const uint16_t status = NextRecord(1, 10 * kMillisecond, 200);
+        EXPECT_EQ(status == kDataReady, c.delivers) << status;
+        if (!c.delivers) {
+            EXPECT_EQ(status, kDataWaiting);
+        }
+    }
+    // Single and manual mode take one record per start operation.
+    SetTriggerMode(3);
+    ASSERT_EQ(NextRecord(1, 10 * kMillisecond, 20), kDataWaiting);
+    StartManualTrigger();
+    EXPECT_EQ(NextRecord(1, 10 * kMillisecond, 20), kDataReady);
+    EXPECT_EQ(NextRecord(1, 10 * kMillisecond, 20), kDataWaiting);
+    SetTriggerMode(2);
+    TriggerOnA(128, true);
+    ASSERT_EQ(NextRecord(1, 10 * kMillisecond, 20), kDataWaiting);
+    StartSingleTrigger();
+    EXPECT_EQ(NextRecord(1, 10 * kMillisecond, 20), kDataReady);
+    EXPECT_NEAR(TraceBufferA[0], 128, 3) << "a real trigger on the rising slope";
+    EXPECT_EQ(NextRecord(1, 10 * kMillisecond, 20), kDataWaiting);
+}
+
 // Largest deviation from 128 + peak * sin(2 pi (i / cycle) + phi) for the best phi.
 double SineFitError(const uint8_t* trace, int length, double cycle, double peak) {
     double best = 1e9;
