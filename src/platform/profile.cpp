@@ -19,6 +19,22 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kBeginLine = "--- begin ---";
 constexpr std::string_view kEndLine = "\n---  end  ---"; // followed by a newline or the file end
 
+// The length of the end marker at a position with its line terminator ("\n", "\r\n", or a lone
+// "\r" or nothing at the end of the file), or 0 when there is none. Terminating the file's last
+// line therefore never makes or breaks a marker.
+std::size_t EndMarkerLength(std::string_view all, std::size_t at) {
+    if (!all.substr(at).starts_with(kEndLine))
+        return 0;
+    const std::string_view rest = all.substr(at + kEndLine.size());
+    if (rest.empty())
+        return kEndLine.size();
+    if (rest.starts_with('\n') || rest == "\r")
+        return kEndLine.size() + 1;
+    if (rest.starts_with("\r\n"))
+        return kEndLine.size() + 2;
+    return 0;
+}
+
 std::string_view Trim(std::string_view text) {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     while (!text.empty() && blank(text.front()))
@@ -163,6 +179,20 @@ int LeadingInteger(std::string_view text) {
     return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
 }
 
+// Searches only forward from where the last search ended, so that many begin lines without an
+// end marker cost one pass over the file rather than one pass each.
+std::size_t ProfileDocument::EndMarkers::First(std::string_view all, std::size_t from) {
+    if (searched_ && (found_ == std::string_view::npos || found_ >= from))
+        return found_;
+    searched_ = true;
+    for (found_ = all.find(kEndLine, from); found_ != std::string_view::npos;
+         found_ = all.find(kEndLine, found_ + 1)) {
+        if (EndMarkerLength(all, found_) > 0)
+            break;
+    }
+    return found_;
+}
+
 ProfileDocument::ProfileDocument(std::string bytes) : bytes_(std::move(bytes)) {
     Parse();
 }
@@ -202,6 +232,7 @@ void ProfileDocument::Parse() {
     std::size_t pos = bytes_.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
     int section = -1;
     std::string_view lengthText; // the section's "Lenght", which sizes its block
+    EndMarkers endMarkers;
     const std::string_view all(bytes_);
     while (pos < all.size()) {
         const std::size_t newline = all.find('\n', pos);
@@ -211,7 +242,7 @@ void ProfileDocument::Parse() {
         if (!content.empty() && content.back() == '\r')
             content.remove_suffix(1);
         if (content == kBeginLine && newline != std::string_view::npos) {
-            if (const auto after = SkipBlock(end, lengthText, section)) {
+            if (const auto after = SkipBlock(end, lengthText, section, endMarkers)) {
                 lines_.push_back({LineKind::Other, pos, *after, {}, {}, section});
                 pos = *after;
                 continue;
@@ -244,31 +275,21 @@ void ProfileDocument::Parse() {
 // A block ends where its section's "Lenght" says, when the end marker is there; otherwise at the
 // first end marker. Without an end marker the begin line is an ordinary line.
 std::optional<std::size_t> ProfileDocument::SkipBlock(std::size_t dataStart,
-                                                      std::string_view lengthText, int section) {
+                                                      std::string_view lengthText, int section,
+                                                      EndMarkers& endMarkers) {
     const std::string_view all(bytes_);
-    const auto endMarkerAt = [&](std::size_t at) {
-        return all.substr(at).starts_with(kEndLine) &&
-               (at + kEndLine.size() == all.size() || all[at + kEndLine.size()] == '\n');
-    };
-    std::optional<std::size_t> dataEnd;
+    std::size_t dataEnd = std::string_view::npos;
     const int length = lengthText.empty() ? -1 : LeadingInteger(lengthText);
     if (length >= 0 && static_cast<std::size_t>(length) <= all.size() - dataStart &&
-        endMarkerAt(dataStart + length)) {
+        EndMarkerLength(all, dataStart + length) > 0)
         dataEnd = dataStart + length;
-    } else {
-        for (std::size_t at = all.find(kEndLine, dataStart); at != std::string_view::npos;
-             at = all.find(kEndLine, at + 1)) {
-            if (endMarkerAt(at)) {
-                dataEnd = at;
-                break;
-            }
-        }
-    }
-    if (!dataEnd)
+    else
+        dataEnd = endMarkers.First(all, dataStart);
+    if (dataEnd == std::string_view::npos)
         return std::nullopt;
     const std::string name = section >= 0 ? std::string(sectionNames_[section]) : std::string();
-    blocks_.push_back({name, dataStart, *dataEnd - dataStart});
-    return std::min(all.size(), *dataEnd + kEndLine.size() + 1);
+    blocks_.push_back({name, dataStart, dataEnd - dataStart});
+    return dataEnd + EndMarkerLength(all, dataEnd);
 }
 
 std::string_view ProfileDocument::NewLine() const {
@@ -306,9 +327,10 @@ bool ProfileDocument::Set(std::string_view section, std::string_view key, std::s
     std::size_t from = bytes_.size();
     std::size_t to = from;
     std::string text;
+    // A lone carriage return at the end of the file is completed rather than doubled.
     const auto terminateLineBefore = [&](std::size_t at) {
         if (at > 0 && bytes_[at - 1] != '\n')
-            text += newLine;
+            text += bytes_[at - 1] == '\r' ? std::string_view("\n") : newLine;
     };
     if (match == sectionNames_.end()) {
         terminateLineBefore(from);

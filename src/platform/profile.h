@@ -61,9 +61,19 @@ private:
         int section; // index into sectionNames_, -1 before the first section
     };
 
+    // The first end marker at or after a position, remembered across one parse.
+    class EndMarkers {
+    public:
+        std::size_t First(std::string_view all, std::size_t from);
+
+    private:
+        bool searched_ = false;
+        std::size_t found_ = 0;
+    };
+
     void Parse();
     std::optional<std::size_t> SkipBlock(std::size_t dataStart, std::string_view lengthText,
-                                         int section);
+                                         int section, EndMarkers& endMarkers);
     std::string_view NewLine() const;
 
     std::string bytes_;

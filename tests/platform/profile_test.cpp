@@ -225,6 +225,28 @@ TEST(ProfileDocument, BlockExtentFollowsLenghtOrTheFirstEndMarker) {
     }
 }
 
+TEST(ProfileDocument, TerminatingTheLastLineKeepsAFinalBlock) {
+    // The file's last line is an end marker without its newline; the edit must terminate that
+    // line without turning the marker into something else.
+    const char* files[] = {
+        "[A]\r\nk=1\r\n[C]\r\n\n--- begin ---\nxy\n---  end  ---",
+        "[A]\r\nk=1\r\n[C]\r\n\n--- begin ---\nxy\n---  end  ---\r",
+        "[A]\nk=1\n[C]\n\n--- begin ---\nxy\n---  end  ---\r",
+        "[A]\nk=1\n[C]\n\n--- begin ---\nxy\n---  end  ---\r\n",
+    };
+    for (const char* bytes : files) {
+        ProfileDocument document(bytes);
+        ASSERT_TRUE(document.FirstBlock("C").has_value()) << bytes;
+        ASSERT_TRUE(document.Set("New", "key", "v"));
+        ASSERT_TRUE(document.Set("C", "after", "w"));
+        const auto block = document.FirstBlock("C");
+        ASSERT_TRUE(block.has_value()) << bytes;
+        EXPECT_EQ(document.Bytes().substr(block->offset, block->size), "xy");
+        EXPECT_EQ(document.Find("New", "key"), "v");
+        EXPECT_EQ(document.Find("C", "after"), "w");
+    }
+}
+
 TEST_F(ProfileFileTest, DamagedFilesReadAsDefaults) {
     std::string junk;
     for (int i = 0; i < 4096; ++i)
@@ -235,6 +257,13 @@ TEST_F(ProfileFileTest, DamagedFilesReadAsDefaults) {
         {"1 MB section name", "[" + std::string(1 << 20, 'S')},
         {"keys before any section", "Range_A=5\n"},
         {"key line without a section header", "Vertical\nRange_A=5\n"},
+        {"many begin lines without an end",
+         [] {
+             std::string lines;
+             for (int i = 0; i < 200000; ++i)
+                 lines += "--- begin ---\n";
+             return lines;
+         }()},
     };
     for (const auto& [name, bytes] : files) {
         Store(bytes);
