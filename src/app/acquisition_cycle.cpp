@@ -69,7 +69,7 @@ void AcquisitionCycle::Step() {
         panels_.ResetSecondLed();
         const int32_t ranges[2] = {InstrumentState.Range[0], InstrumentState.Range[1]};
         const int32_t probes[2] = {panels_.ProbeIndex(0), panels_.ProbeIndex(1)};
-        FftBusy = fftRedraw_(SampleCopy(), InstrumentState.TimeBase, display_.CursorPos(CursorV1),
+        FftBusy = fftRedraw_(SampleCopy(), TimeBaseIndex, display_.CursorPos(CursorV1),
                              display_.CursorPos(CursorV2), display_.Zoom(), display_.ScrollOffset(),
                              ranges, TraceBufferA, TraceBufferB, probes, lengthCode * 512) != 0;
     }

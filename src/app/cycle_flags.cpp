@@ -6,5 +6,6 @@ namespace k740 {
 bool HoldActive = false;
 bool FftBusy = false;
 bool RollModeActive = false;
+int TimeBaseIndex = 14;
 
 } // namespace k740

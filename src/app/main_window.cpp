@@ -133,13 +133,16 @@ void TMainWindow::FillDeviceLists() {
 
 void TMainWindow::ApplyStoredSettings() {
     TDisplay& display = view_->Display();
-    const int timeBase = ReadTimeBase();
-    SetTimeBase(timeBase);
-    readout_.SetTimeBase(timeBase, display.Zoom(), false);
+    TimeBaseIndex = ReadTimeBase();
+    SetTimeBase(kTimeBaseMaximum - TimeBaseIndex);
+    readout_.SetTimeBase(TimeBaseIndex, display.Zoom(), false);
     for (int ch = 0; ch < 2; ++ch) {
         const int probe = ReadProbeRatio(ch);
         Set110(ch, probe == 1 ? 1 : 0);
         SetDC(ch, static_cast<uint8_t>(ReadAcDc(ch)));
+        SetShielding(ch, static_cast<uint8_t>(ReadShield(ch)));
+        // The ground switch keeps no key: every start switches the input ground off.
+        SetGround(ch, 0);
         const int range = ReadRange(ch);
         SetRange(ch, range);
         // The slider stored under "_2" drives SetVert1, the one under "_1" SetVert2.
