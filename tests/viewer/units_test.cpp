@@ -133,9 +133,8 @@ TEST_F(UnitsFileTest, MissingFileAndShortLastRecord) {
     ASSERT_EQ(state.Units.size(), 1u);
     EXPECT_EQ(state.Units[0], BuiltInUnit());
 
-    auto bytes = std::vector<uint8_t>(
-        EncodeUnit(UnitDefinition{"P", "b", 0, false, false, false, false}).begin(),
-        EncodeUnit(UnitDefinition{"P", "b", 0, false, false, false, false}).end());
+    const auto record = EncodeUnit(UnitDefinition{"P", "b", 0, false, false, false, false});
+    std::vector<uint8_t> bytes(record.begin(), record.end());
     bytes.resize(40 + 39, 0);
     testing::WriteBytes(Path(), bytes);
     LoadUnits(state, Path());
