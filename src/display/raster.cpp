@@ -36,18 +36,34 @@ void Raster::SetPixel(int x, int y, Rgb colour, RasterOp op) {
     }
 }
 
-void Raster::Line(int x0, int y0, int x1, int y1, Rgb colour, RasterOp op) {
-    // Bresenham along the major axis; the loop stops before the end point.
+namespace {
+
+// Bresenham along the major axis; the loop stops before the end point. The raster operation is
+// a template argument so that the per-pixel work has no branch on it.
+template <bool kXor>
+uint64_t DrawLine(uint32_t* pixels, int x0, int y0, int x1, int y1, uint32_t colour) {
+    constexpr int W = Raster::kWidth;
+    constexpr int H = Raster::kHeight;
+    const uint32_t value = kXor ? colour : kOpaque | colour;
     const int dx = std::abs(x1 - x0);
     const int dy = std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1;
     const int sy = y0 < y1 ? 1 : -1;
     int x = x0;
     int y = y0;
+    uint64_t writes = 0;
+    auto plot = [&] {
+        if (static_cast<unsigned>(x) < static_cast<unsigned>(W) &&
+            static_cast<unsigned>(y) < static_cast<unsigned>(H)) {
+            uint32_t& p = pixels[y * W + x];
+            p = kXor ? p ^ value : value;
+            ++writes;
+        }
+    };
     if (dx >= dy) {
         int err = 2 * dy - dx;
         for (int i = 0; i < dx; ++i) {
-            SetPixel(x, y, colour, op);
+            plot();
             if (err > 0) {
                 y += sy;
                 err -= 2 * dx;
@@ -58,7 +74,7 @@ void Raster::Line(int x0, int y0, int x1, int y1, Rgb colour, RasterOp op) {
     } else {
         int err = 2 * dx - dy;
         for (int i = 0; i < dy; ++i) {
-            SetPixel(x, y, colour, op);
+            plot();
             if (err > 0) {
                 x += sx;
                 err -= 2 * dy;
@@ -67,6 +83,15 @@ void Raster::Line(int x0, int y0, int x1, int y1, Rgb colour, RasterOp op) {
             y += sy;
         }
     }
+    return writes;
+}
+
+} // namespace
+
+void Raster::Line(int x0, int y0, int x1, int y1, Rgb colour, RasterOp op) {
+    const uint32_t c = colour & 0xFFFFFFu;
+    pixelWrites_ += op == RasterOp::Xor ? DrawLine<true>(pixels_.data(), x0, y0, x1, y1, c)
+                                        : DrawLine<false>(pixels_.data(), x0, y0, x1, y1, c);
 }
 
 void Raster::Polyline(const Point* points, int count, Rgb colour, RasterOp op) {

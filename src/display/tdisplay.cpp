@@ -127,9 +127,14 @@ void TDisplay::BuildGroupExtremes(int channel, const uint8_t* data) {
     uint8_t* minima = minBuffer_[channel].data();
     for (int g = 0; g < n; g += zoom_) {
         const int end = std::min(g + zoom_, n);
-        const auto [lo, hi] = std::minmax_element(data + g, data + end);
-        std::memset(maxima + g, *hi, end - g);
-        std::memset(minima + g, *lo, end - g);
+        uint8_t lo = 255;
+        uint8_t hi = 0;
+        for (int i = g; i < end; ++i) {
+            lo = std::min(lo, data[i]);
+            hi = std::max(hi, data[i]);
+        }
+        std::memset(maxima + g, hi, end - g);
+        std::memset(minima + g, lo, end - g);
     }
 }
 
