@@ -12,8 +12,6 @@ namespace k740 {
 
 namespace {
 
-constexpr int kSourceA = 0;
-constexpr int kSourceB = 1;
 constexpr int kSourceExternal = 2;
 
 struct SourceBits {
@@ -30,7 +28,7 @@ constexpr double kHysteresis[3] = {0.5, 0.5, 0.05};
 // Points per signal period at which the comparators are evaluated.
 constexpr double kPointsPerPeriod = 64.0;
 // A search that lags further behind than this many points skips ahead.
-constexpr double kMaxSearchPoints = 1 << 20;
+constexpr double kMaxSearchPoints = 1 << 18;
 
 bool Rising(uint8_t bits, int source) {
     const SourceBits& s = kSourceBits[source];
@@ -80,7 +78,7 @@ void AcquisitionEngine::Reset() {
     current_ = Record{};
 }
 
-void AcquisitionEngine::Start(double t, const AcquisitionSetup& setup, const AnalogInputs& inputs) {
+void AcquisitionEngine::Start(double t, const AcquisitionSetup& setup) {
     setup_ = setup;
     if (setup.hardware_mode == 2) {
         state_ = State::Streaming;
@@ -105,7 +103,6 @@ void AcquisitionEngine::Start(double t, const AcquisitionSetup& setup, const Ana
     comparators_ = {};
     second_seen_ = false;
     main_edges_ = 0;
-    (void)inputs;
 }
 
 void AcquisitionEngine::Stop() {
@@ -179,8 +176,11 @@ void AcquisitionEngine::Search(double until, const AnalogInputs& inputs) {
     const bool second_enabled = setup_.second_trigger & kAnySource;
     double threshold[3] = {inputs.channels[0].TriggerCounts(), inputs.channels[1].TriggerCounts(),
                            kExternalThresholdVolts};
-    while (searched_ + step <= until) {
-        const double t = searched_ + step;
+    // The comparator points lie on a grid fixed in time, so that a signal with a period of whole
+    // steps triggers at the same phase on every record.
+    auto k = static_cast<int64_t>(std::floor(searched_ / step)) + 1;
+    for (double t = static_cast<double>(k) * step; t <= until;
+         t = static_cast<double>(++k) * step) {
         bool rising_edge[3] = {}, falling_edge[3] = {}, above_before[3] = {};
         double value[3] = {};
         for (int s = 0; s < 3; ++s) {

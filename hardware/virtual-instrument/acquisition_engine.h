@@ -55,7 +55,7 @@ public:
     void SetPhaseWindow(uint8_t low, uint8_t high);
     // Configuration cleared: nothing running, no record.
     void Reset();
-    void Start(double t, const AcquisitionSetup& setup, const AnalogInputs& inputs);
+    void Start(double t, const AcquisitionSetup& setup);
     // Aborts a record in progress or a roll stream; a complete record stays readable.
     void Stop();
     void Force(double t, const AnalogInputs& inputs);

@@ -110,7 +110,7 @@ void VirtualInstrument::WriteRegister(int slot, uint8_t value) {
             const AcquisitionSetup setup = Setup();
             // Normal and HT records need the arm bit; roll mode streams on start alone.
             if (setup.hardware_mode == 2 || (registers_[kLengthReg] & 0x40))
-                engine_.Start(Now(), setup, Inputs());
+                engine_.Start(Now(), setup);
         } else if (!(value & 0x80)) {
             engine_.Stop();
         }
