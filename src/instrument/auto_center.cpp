@@ -30,6 +30,11 @@ void StartSequence() {
     SetRange(1, 8);
 }
 
+void EndSequence() {
+    InstrumentState.AutoCenterRunning = false;
+    ScopeStatus.AutoCenterRunning = 0;
+}
+
 // Takes one forced record of one block into the accumulators. False when none completed in time.
 bool TakeCenteringRecord() {
     const uint32_t start = CentisecondsOfDay();
@@ -121,12 +126,12 @@ void RunAutoCenter() {
             --c.CenterBudget;
         }
         if (c.CenterDone[0] && c.CenterDone[1]) {
-            s.AutoCenterRunning = false;
-            ScopeStatus.AutoCenterRunning = 0;
+            EndSequence();
             break;
         }
         WaitCentiseconds(kSettleCentiseconds);
         if (!TakeCenteringRecord()) {
+            EndSequence();
             break;
         }
         for (int ch = 0; ch < 2; ++ch) {

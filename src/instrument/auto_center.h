@@ -8,8 +8,9 @@ namespace k740 {
 
 constexpr int16_t kCenterBudget = 64;
 constexpr int16_t kCenterIterationsPerCall = 8;
-// A centring record that has not completed after this long ends the call's iterations (the
-// sequence goes on at the next Data call), so a dead instrument never blocks the caller.
+// A centring record that has not completed after this long (longer than a record at the slowest
+// time base) ends the whole sequence: without records there is nothing to centre, and waiting
+// again at every later Data call would freeze the caller each time.
 constexpr uint32_t kCenterRecordTimeout = 200; // centiseconds
 
 struct CenterState {

@@ -127,16 +127,23 @@ TEST_F(AutoCenterTest, BudgetEndsASequenceThatNeverSettles) {
     EXPECT_EQ(status, kDataReady);
 }
 
-TEST_F(AutoCenterTest, DeadInstrumentDoesNotBlockTheCaller) {
+TEST_F(AutoCenterTest, DeadInstrumentEndsTheSequenceAfterOneTimeOut) {
     Running(false);
     AutoCenter();
-    uint16_t status = 0;
+    const uint32_t start = now;
+    uint16_t status = Data(1, 0, out);
+    EXPECT_TRUE(status == kDataWaiting || status == kDataInProgress) << status;
+    EXPECT_FALSE(InstrumentState.AutoCenterRunning);
+    EXPECT_EQ(ScopeStatus.AutoCenterRunning, 0);
+    EXPECT_EQ(Centering.CenterBudget, kCenterBudget - 1);
+    // One settling wait and one record time-out, then the call returned.
+    EXPECT_LT(now - start, 10 + kCenterRecordTimeout + 50);
     for (int call = 0; call < 10; ++call) {
-        status = Data(1, status == kDataNoData ? 0 : status, out);
+        status = Data(1, status == kDataNoData ? 0 : static_cast<uint8_t>(status), out);
         EXPECT_TRUE(status == kDataWaiting || status == kDataInProgress || status == kDataNoData)
             << status;
     }
-    EXPECT_LT(Centering.CenterBudget, kCenterBudget);
+    EXPECT_EQ(Centering.CenterBudget, kCenterBudget - 1) << "no further centring attempts";
 }
 
 } // namespace
