@@ -62,6 +62,8 @@ size_t ReceiveQueue::Available() {
 
 bool ReceiveQueue::Append(const uint8_t* bytes, size_t count, const std::atomic<bool>* abandon) {
     count = std::min(count, kBlockSize);
+    if (count == 0)
+        return true;
     std::unique_lock<std::mutex> guard(lock_);
     size_t head;
     Block* extra = nullptr;
