@@ -161,6 +161,23 @@ TEST_F(VirtualInstrumentData, TriggerModesWithALevelTheSignalNeverReaches) {
     EXPECT_EQ(NextRecord(1, 10 * kMillisecond, 20), kDataWaiting);
 }
 
+TEST_F(VirtualInstrumentData, HtRecordHoldsTheChosenPreTriggerPart) {
+    ASSERT_EQ(SetHardwareMode(1), kResultOk);
+    SetHTModeDataLength(16384); // 32 blocks before the trigger
+    Vertical(0, 5);
+    SetTimeBase(14); // 100 samples per period of the 1 kHz sine
+    TriggerOnA(128, true);
+    SetTriggerMode(1);
+    ASSERT_EQ(NextRecord(1, 10 * kMillisecond), kDataReady);
+    // The trigger sits at position 16384: the level is crossed upwards there.
+    EXPECT_LT(TraceBufferA[16384 - 3], 128);
+    EXPECT_NEAR(TraceBufferA[16384], 128, 4);
+    EXPECT_GT(TraceBufferA[16384 + 3], 128);
+    // The whole 32768-sample record is the sine, before and after the trigger.
+    const std::vector<int> crossings = RisingCrossings(TraceBufferA, 32768, 128);
+    EXPECT_NEAR(static_cast<double>(crossings.size()), 327, 2);
+}
+
 // Largest deviation from 128 + peak * sin(2 pi (i / cycle) + phi) for the best phi.
 double SineFitError(const uint8_t* trace, int length, double cycle, double peak) {
     double best = 1e9;
