@@ -277,10 +277,26 @@ double AcquisitionEngine::ChannelCounts(int channel, double t, const AnalogInput
     return fe.Counts(volts);
 }
 
-uint8_t AcquisitionEngine::Sample(int channel, const Record& record, int k,
-                                  const AnalogInputs& inputs) {
-    const double t = record.trigger + (k - record.pre + record.offset) * record.period;
-    return Convert(ChannelCounts(channel, t, inputs));
+void AcquisitionEngine::SampleChannel(int channel, double t0, double dt, int count, uint8_t* out,
+                                      size_t stride, const AnalogInputs& inputs) {
+    if (count <= 0)
+        return;
+    const FrontEnd& fe = inputs.channels[channel];
+    SignalSource& source = sources_[channel];
+    const bool comp = inputs.compensation_on;
+    const double response = fe.Response(source.Frequency(comp));
+    const double mean = fe.AcCoupled() ? 0.0 : source.Mean(comp);
+    const double noise = fe.NoiseFactor();
+    series_.resize(static_cast<size_t>(count));
+    source.PeriodicSeries(t0, dt, count, comp, series_.data());
+    for (int k = 0; k < count; ++k) {
+        const double volts = series_[k] * response + mean + source.Random() * noise;
+        out[k * stride] = Convert(fe.Counts(volts));
+    }
+}
+
+double AcquisitionEngine::RecordStart(const Record& record) const {
+    return record.trigger + (record.offset - record.pre) * record.period;
 }
 
 bool AcquisitionEngine::FillScopeData(uint8_t* transfer, const AnalogInputs& inputs) {
@@ -290,13 +306,13 @@ bool AcquisitionEngine::FillScopeData(uint8_t* transfer, const AnalogInputs& inp
     if (step == 0)
         return false;
     std::memset(transfer, 0, 2 * kRecordCapacity);
-    if (!record_.valid)
+    if (!record_.valid || first >= length)
         return true;
-    int k = 0;
-    for (size_t i = first; i < length && k < record_.count; i += step, ++k) {
-        transfer[i] = Sample(0, record_, k, inputs);
-        transfer[kRecordCapacity + i] = Sample(1, record_, k, inputs);
-    }
+    const int positions = static_cast<int>((length - first + step - 1) / step);
+    const int count = std::min(positions, record_.count);
+    const double t0 = RecordStart(record_);
+    SampleChannel(0, t0, record_.period, count, transfer + first, step, inputs);
+    SampleChannel(1, t0, record_.period, count, transfer + kRecordCapacity + first, step, inputs);
     return true;
 }
 
@@ -305,10 +321,9 @@ void AcquisitionEngine::FillPreTriggerData(uint8_t* transfer, const AnalogInputs
     if (!record_.valid)
         return;
     const int count = std::min(record_.count, kRecordCapacity);
-    for (int k = 0; k < count; ++k) {
-        transfer[k] = Sample(0, record_, k, inputs);
-        transfer[kRecordCapacity + k] = Sample(1, record_, k, inputs);
-    }
+    const double t0 = RecordStart(record_);
+    SampleChannel(0, t0, record_.period, count, transfer, 1, inputs);
+    SampleChannel(1, t0, record_.period, count, transfer + kRecordCapacity, 1, inputs);
 }
 
 void AcquisitionEngine::FillRollData(double t, uint8_t* transfer, const AnalogInputs& inputs) {
@@ -326,11 +341,9 @@ void AcquisitionEngine::FillRollData(double t, uint8_t* transfer, const AnalogIn
     transfer[0] = static_cast<uint8_t>(n);
     transfer[1] = static_cast<uint8_t>(n >> 8);
     transfer[kRecordCapacity] = roll_overrun_ ? 1 : 0;
-    for (int i = 0; i < n; ++i) {
-        const double at = roll_origin_ + static_cast<double>(roll_consumed_ + i + 1) * roll_period_;
-        transfer[2 + i] = Convert(ChannelCounts(0, at, inputs));
-        transfer[kRecordCapacity + 2 + i] = Convert(ChannelCounts(1, at, inputs));
-    }
+    const double t0 = roll_origin_ + static_cast<double>(roll_consumed_ + 1) * roll_period_;
+    SampleChannel(0, t0, roll_period_, n, transfer + 2, 1, inputs);
+    SampleChannel(1, t0, roll_period_, n, transfer + kRecordCapacity + 2, 1, inputs);
     roll_consumed_ += n;
     roll_overrun_ = false;
 }

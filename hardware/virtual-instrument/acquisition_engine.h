@@ -23,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 namespace k740 {
 
@@ -96,7 +97,11 @@ private:
     void Trigger(double t);
     double ChannelCounts(int channel, double t, const AnalogInputs& inputs);
     double InputValue(int source, double t, const AnalogInputs& inputs);
-    uint8_t Sample(int channel, const Record& record, int k, const AnalogInputs& inputs);
+    // Converter values of one channel at t0, t0 + dt, ... (count of them), written to
+    // out[0], out[stride], ...
+    void SampleChannel(int channel, double t0, double dt, int count, uint8_t* out, size_t stride,
+                       const AnalogInputs& inputs);
+    double RecordStart(const Record& record) const;
 
     std::array<SignalSource, 2>& sources_;
     SignalSource& external_;
@@ -116,6 +121,8 @@ private:
     bool second_seen_ = false;
     int main_edges_ = 0;
     double last_main_edge_ = 0;
+
+    std::vector<double> series_;
 
     double roll_origin_ = 0;
     double roll_period_ = 0;

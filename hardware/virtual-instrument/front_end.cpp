@@ -81,7 +81,7 @@ uint8_t Convert(double counts) {
         return 0;
     if (counts >= 255.0)
         return 255;
-    return static_cast<uint8_t>(std::lround(counts));
+    return static_cast<uint8_t>(counts + 0.5);
 }
 
 } // namespace k740

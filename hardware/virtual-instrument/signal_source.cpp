@@ -93,6 +93,34 @@ double SignalSource::Periodic(double t, bool compensation_on) const {
     return 0.0;
 }
 
+void SignalSource::PeriodicSeries(double t0, double dt, int n, bool compensation_on,
+                                  double* out) const {
+    if (settings_.shape != SignalShape::Sine) {
+        for (int k = 0; k < n; ++k)
+            out[k] = Periodic(t0 + k * dt, compensation_on);
+        return;
+    }
+    // A rotation per sample, started afresh from the exact phase every block so that rounding
+    // does not accumulate.
+    constexpr int kBlock = 256;
+    const double f = Frequency(compensation_on);
+    const double step = 2.0 * std::numbers::pi * Fraction(dt * f);
+    const double cos_step = std::cos(step);
+    const double sin_step = std::sin(step);
+    for (int begin = 0; begin < n; begin += kBlock) {
+        const double phase = 2.0 * std::numbers::pi * Fraction((t0 + begin * dt) * f);
+        double s = std::sin(phase);
+        double c = std::cos(phase);
+        const int end = std::min(n, begin + kBlock);
+        for (int k = begin; k < end; ++k) {
+            out[k] = settings_.amplitude * s;
+            const double next_s = s * cos_step + c * sin_step;
+            c = c * cos_step - s * sin_step;
+            s = next_s;
+        }
+    }
+}
+
 double SignalSource::Mean(bool compensation_on) const {
     double mean = settings_.offset;
     if (settings_.shape == SignalShape::Compensation && compensation_on)

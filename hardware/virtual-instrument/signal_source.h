@@ -36,6 +36,8 @@ public:
     // random part drawn anew at each call. compensation_on tells whether the instrument's
     // compensation generator runs.
     double Periodic(double t, bool compensation_on) const;
+    // The periodic part at t0, t0 + dt, ... (n values), as Periodic gives them but faster.
+    void PeriodicSeries(double t0, double dt, int n, bool compensation_on, double* out) const;
     double Mean(bool compensation_on) const;
     double Random();
     // Frequency of the periodic part; 0 when there is none.
