@@ -93,6 +93,21 @@ std::vector<int> RisingCrossings(const uint8_t* trace, int length, int level) {
     return at;
 }
 
+// Largest deviation from 128 + peak * sin(2 pi (i / cycle) + phi) for the best phi.
+double SineFitError(const uint8_t* trace, int length, double cycle, double peak) {
+    double best = 1e9;
+    for (int step = 0; step < 3600; ++step) {
+        const double phi = step * 2 * std::numbers::pi / 3600;
+        double worst = 0;
+        for (int i = 0; i < length && worst < best; ++i) {
+            const double ideal = 128 + peak * std::sin(2 * std::numbers::pi * i / cycle + phi);
+            worst = std::max(worst, std::abs(trace[i] - ideal));
+        }
+        best = std::min(best, worst);
+    }
+    return best;
+}
+
 TEST_F(VirtualInstrumentData, KiloHertzSineHasThePeriodAndAmplitudeOfTheTimeBaseAndRange) {
     struct Case {
         int time_base;
@@ -178,21 +193,6 @@ TEST_F(VirtualInstrumentData, HtRecordHoldsTheChosenPreTriggerPart) {
     EXPECT_NEAR(static_cast<double>(crossings.size()), 327, 2);
 }
 
-// Largest deviation from 128 + peak * sin(2 pi (i / cycle) + phi) for the best phi.
-double SineFitError(const uint8_t* trace, int length, double cycle, double peak) {
-    double best = 1e9;
-    for (int step = 0; step < 3600; ++step) {
-        const double phi = step * 2 * std::numbers::pi / 3600;
-        double worst = 0;
-        for (int i = 0; i < length && worst < best; ++i) {
-            const double ideal = 128 + peak * std::sin(2 * std::numbers::pi * i / cycle + phi);
-            worst = std::max(worst, std::abs(trace[i] - ideal));
-        }
-        best = std::min(best, worst);
-    }
-    return best;
-}
-
 TEST_F(VirtualInstrumentData, EquivalentTimeFillsEveryPhaseAndRebuildsTheSineAtEveryIndex) {
     Vertical(0, 5); // 64 counts for 1 V peak
     TriggerOnA(128, true);
@@ -215,6 +215,38 @@ TEST_F(VirtualInstrumentData, EquivalentTimeFillsEveryPhaseAndRebuildsTheSineAtE
         EXPECT_EQ(ScopeStatus.EtsFill[0], 100) << records << " records";
         EXPECT_LE(SineFitError(TraceBufferA, 512, 256.0, 64.0), 4.0);
     }
+}
+
+TEST_F(VirtualInstrumentData, ShapePredictionRestartsEquivalentTimeWhenTheSignalChanges) {
+    Vertical(0, 5);
+    TriggerOnA(128, true);
+    SetTriggerMode(1);
+    const double frequency = 2.0 / (512 * kEtsBasePeriod / 10);
+    SetSignal(0, SignalSettings{SignalShape::Sine, frequency, 1.0, 0.0, 0.0});
+    SetTimeBase(3); // factor 10
+    SetShapePrediction(1);
+    auto fill_up = [&] {
+        for (int records = 0; ScopeStatus.EtsFill[0] < 100 && records < 500; ++records) {
+            ASSERT_EQ(NextRecord(1, 100 * kMicrosecond), kDataReady);
+        }
+        ASSERT_EQ(ScopeStatus.EtsFill[0], 100);
+    };
+    fill_up();
+    for (int records = 0; records < 30; ++records) {
+        ASSERT_EQ(NextRecord(1, 100 * kMicrosecond), kDataReady);
+        ASSERT_EQ(ScopeStatus.EtsFill[0], 100) << "an unchanged signal keeps its accumulation";
+    }
+    // Three periods across the record instead of two: a different shape at the same trigger.
+    SetSignal(0, SignalSettings{SignalShape::Sine, frequency * 1.5, 1.0, 0.0, 0.0});
+    int records = 0;
+    while (ScopeStatus.EtsFill[0] == 100 && records < 50) {
+        ASSERT_EQ(NextRecord(1, 100 * kMicrosecond), kDataReady);
+        ++records;
+    }
+    EXPECT_LT(ScopeStatus.EtsFill[0], 100) << "accumulation restarted";
+    EXPECT_LE(records, 20);
+    fill_up();
+    EXPECT_LE(SineFitError(TraceBufferA, 512, 512.0 / 3, 64.0), 4.0);
 }
 
 TEST_F(VirtualInstrumentData, ShieldingDepthThreeCutsNoiseLikeAnEightRecordAverageAndFollowsAJump) {
