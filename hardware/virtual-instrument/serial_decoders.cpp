@@ -42,12 +42,10 @@ void RelayDecoder::Write(uint8_t value) {
         for (int ch = 0; ch < 2; ++ch) {
             if (bits_[ch] == 0)
                 continue;
-            if (bits_[ch] == 8) {
-                words_[ch] = shift_[ch];
-                ++latches_;
-            } else {
+            if (bits_[ch] != 8)
                 ++errors_;
-            }
+            words_[ch] = shift_[ch];
+            ++latches_;
             bits_[ch] = 0;
         }
     }
@@ -66,15 +64,11 @@ void DacDecoder::Write(uint8_t value) {
         ++errors_;
     }
     if (Falls(previous_, value, kDacLoad)) {
-        const bool reserved_clear = (shift_ & 0x100) == 0;
-        if (bits_ == kDacBits && reserved_clear) {
-            values_[shift_ >> 9] = static_cast<uint8_t>(shift_);
-            ++loads_;
-        } else {
+        if (bits_ != kDacBits || (shift_ & 0x100) != 0)
             ++errors_;
-        }
+        values_[shift_ >> 9] = static_cast<uint8_t>(shift_);
+        ++loads_;
         bits_ = 0;
-        shift_ = 0;
     }
     previous_ = value;
 }

@@ -1,7 +1,8 @@
 // Bit-by-bit decoders of the two serial buses behind the FPGA registers: the relay shift registers
 // on the control register and the 12-bit DAC word on the serial register. Each counts malformed
 // sequences (a data line that changes while its clock moves, a latch or load after the wrong number
-// of bits, a nonzero reserved bit); a malformed word is not applied.
+// of bits, a nonzero reserved bit). As shift registers do, they latch whatever they hold,
+// so a word cut short by a vanished writer is repaired by the next complete one.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -72,16 +72,31 @@ TEST(RelayDecoder, WordsOfBothChannelsInTurnAndIdleWritesLeaveThemAlone) {
     EXPECT_EQ(relay.Latches(), 2u);
 }
 
-TEST(RelayDecoder, MalformedSequencesAreCountedAndNotApplied) {
+TEST(RelayDecoder, MalformedSequencesAreCountedAndTheNextWholeWordRepairsThem) {
+    {
+        SCOPED_TRACE("a writer vanished after three bits; the next word still arrives whole");
+        RelayDecoder relay;
+        auto cut = RelaySequence(0, 0x12);
+        cut.resize(9);
+        for (uint8_t w : cut)
+            relay.Write(w);
+        for (uint8_t w : RelaySequence(0, 0xC5))
+            relay.Write(w);
+        EXPECT_EQ(relay.Errors(), 1u) << "eleven bits before the latch";
+        EXPECT_EQ(relay.Word(0), 0xC5);
+        for (uint8_t w : RelaySequence(0, 0x3A))
+            relay.Write(w);
+        EXPECT_EQ(relay.Errors(), 1u);
+        EXPECT_EQ(relay.Word(0), 0x3A);
+    }
     {
         SCOPED_TRACE("latch after seven bits");
         RelayDecoder relay;
-        auto writes = RelaySequence(0, 0x12);
+        auto writes = RelaySequence(1, 0x12);
         writes.erase(writes.begin(), writes.begin() + 3);
         for (uint8_t w : writes)
             relay.Write(w);
         EXPECT_EQ(relay.Errors(), 1u);
-        EXPECT_EQ(relay.Word(0), 0x9F);
     }
     {
         SCOPED_TRACE("data changes together with the clock edge");
@@ -123,17 +138,20 @@ TEST(DacDecoder, ChannelThreeValue0x80IsTheDocumentedBitStream) {
     EXPECT_EQ(dac.Errors(), 0u);
 }
 
-TEST(DacDecoder, MalformedSequencesAreCountedAndNotApplied) {
+TEST(DacDecoder, MalformedSequencesAreCounted) {
     struct Case {
         const char* what;
         std::vector<uint8_t> writes;
+        uint8_t channel2; // value of channel 2 afterwards
     };
     const uint16_t word = 2 << 9 | 0x33;
     const Case cases[] = {
-        {"load after eleven bits", DacWordSequence(word >> 1, 11)},
-        {"load after thirteen bits", DacWordSequence(word, 13)},
-        {"reserved bit set", DacWordSequence(word | 0x100)},
-        {"load pulse without bits", {0x09, 0x01, 0x09}},
+        // Eleven bits leave the channel number shifted: the word lands on channel 1.
+        {"load after eleven bits", DacWordSequence(word >> 1, 11), 0x80},
+        // The last twelve bits are the whole word.
+        {"load after thirteen bits", DacWordSequence(word, 13), 0x33},
+        {"reserved bit set", DacWordSequence(word | 0x100), 0x33},
+        {"load pulse without bits", {0x09, 0x01, 0x09}, 0x80},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -141,9 +159,21 @@ TEST(DacDecoder, MalformedSequencesAreCountedAndNotApplied) {
         for (uint8_t w : c.writes)
             dac.Write(w);
         EXPECT_EQ(dac.Errors(), 1u);
-        EXPECT_EQ(dac.Loads(), 0u);
-        EXPECT_EQ(dac.Value(2), 0x80);
+        EXPECT_EQ(dac.Value(2), c.channel2);
     }
+}
+
+TEST(DacDecoder, AWordCutShortIsRepairedByTheNextWholeOne) {
+    DacDecoder dac;
+    auto cut = DacSequence(5, 0x44);
+    cut.resize(10); // five bits, then the writer vanished
+    for (uint8_t w : cut)
+        dac.Write(w);
+    for (uint8_t w : DacSequence(6, 0x21))
+        dac.Write(w);
+    EXPECT_EQ(dac.Errors(), 1u);
+    EXPECT_EQ(dac.Value(6), 0x21);
+    EXPECT_EQ(dac.Value(5), 0x80);
 }
 
 } // namespace
