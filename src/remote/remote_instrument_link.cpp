@@ -88,6 +88,8 @@ int StartRemoteClient(const std::string& host, uint16_t port) {
     InstallRemoteDataHandler(RemoteDataStep);
     BindTraceBuffers(TraceBufferA, TraceBufferB);
     SetStatusRecordHandler(StoreScopeStatus);
+    // Until the server's first status reply, the client's copy is the record as it stands.
+    RemoteState().StatusRecord = EncodeScopeStatus(ScopeStatus);
     InstrumentState.Remote = true;
     return LinkStart(host, port, OnConnectionChange);
 }
