@@ -8,6 +8,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 namespace k740::test {
 namespace {
 
@@ -296,37 +298,64 @@ public:
     std::vector<Sent> sent;
 };
 
-TEST_F(OperationsTest, RemoteDeviceGetsCommandsAndThePortStaysUntouched) {
+TEST_F(OperationsTest, EveryOperationOfARemoteDeviceGoesToTheLinkAndNotToThePort) {
+    using C = RemoteCommand;
+    struct Case {
+        std::function<void()> call;
+        RecordingLink::Sent sent;
+    };
+    DeviceWords list{};
+    const Case cases[] = {
+        {[] { Set110(0, 1); }, {C::Set110, {0, 1}}},
+        {[] { SetShapePrediction(1); }, {C::SetShapePrediction, {1}}},
+        {[] { SetEPPBase(0x278); }, {C::SetEPPBase, {0x78, 0x02}}},
+        {[] { ShapePredictionSensitivity(2); }, {C::ShapePredictionSensitivity, {2}}},
+        {[] { SetHT(1); }, {C::SetHT, {1}}},
+        {[] { SetTriggerMode(3); }, {C::SetTriggerMode, {3}}},
+        {[] { StartManualTrigger(); }, {C::StartManualTrigger, {}}},
+        {[] { StartSingleTrigger(); }, {C::StartSingleTrigger, {}}},
+        {[] { SetRollModeTimeLength(0x0102); }, {C::SetRollModeTimeLength, {2, 1}}},
+        {[] { SetHTModeDataLength(0x0304); }, {C::SetHTModeDataLength, {4, 3}}},
+        {[] { CompensationGenerator(1); }, {C::CompensationGenerator, {1}}},
+        {[] { SetGround(1, 1); }, {C::SetGround, {1, 1}}},
+        {[] { AutoCenter(); }, {C::AutoCenter, {}}},
+        {[] { SetTF(0, 1); }, {C::SetTF, {0, 1}}},
+        {[] { SetTimeBase(9); }, {C::SetTimeBase, {9}}},
+        {[] { SetVert1(1, 0x33); }, {C::SetVert1, {1, 0x33}}},
+        {[] { SetVert2(0, 0x44); }, {C::SetVert2, {0, 0x44}}},
+        {[] { SetTrigger(1, 0x55); }, {C::SetTrigger, {1, 0x55}}},
+        {[] { SetRange(1, 3); }, {C::SetRange, {1, 3}}},
+        {[] { SetDC(1, 1); }, {C::SetDC, {1, 1}}},
+        {[] { SetShielding(0, 1); }, {C::SetShielding, {0, 1}}},
+        {[] { SetShieldingDepth(4); }, {C::SetShieldingDepth, {4}}},
+        {[] { SetTriggerSource(4, 1, 1); }, {C::SetTriggerSource, {4, 1, 1}}},
+        {[] { SetTriggerLogic(4, 1, 0); }, {C::SetTriggerLogic, {4, 1, 0}}},
+        {[] { SetExtendedTriggerMode(1, 1); }, {C::SetExtendedTriggerMode, {1, 1}}},
+        // The selector travels last.
+        {[] { SetExtendedTriggerConstant(1, 0x1234); },
+         {C::SetExtendedTriggerConstant, {0x34, 0x12, 1}}},
+        {[] { SetTimeTriggerConstant(0x01020304); }, {C::SetTimeTriggerConstant, {4, 3, 2, 1}}},
+        {[] { EXPECT_EQ(SetHardwareMode(1), 1000); }, {C::SetHardwareMode, {1}}},
+        {[] { EXPECT_EQ(InitHardware(5, 1), 1000); }, {C::InitHardware, {5, 1}}},
+        {[&list] { EXPECT_EQ(GetAllDevices(list), 1000); }, {C::GetAllDevices, {}}},
+        {[] { GetScopeStatus(); }, {C::GetScopeStatus, {}}},
+        {[] { DeInitHardware(); }, {C::DeInitHardware, {}}},
+    };
     RecordingLink link;
     InstallRemoteLink(&link);
     s.Remote = true;
-    const InstrumentStateRecord before = s;
-    SetRange(1, 3);
-    SetTimeBase(9);
-    SetExtendedTriggerConstant(1, 0x1234);
-    SetTimeTriggerConstant(0x01020304);
-    SetTriggerLogic(4, 1, 0);
-    Set110(0, 1);
-    EXPECT_EQ(SetHardwareMode(1), 1000);
-    EXPECT_EQ(InitHardware(5, 1), 1000);
-    DeviceWords list{};
-    EXPECT_EQ(GetAllDevices(list), 1000);
+    const std::vector<uint8_t> shadow(s.RegisterShadow, s.RegisterShadow + kRegisterSlots);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.sent.command));
+        s.HardwareInitialised = true;
+        link.sent.clear();
+        c.call();
+        EXPECT_THAT(link.sent, ElementsAre(c.sent));
+    }
+    EXPECT_TRUE(port.requests.empty());
+    EXPECT_EQ(std::vector<uint8_t>(s.RegisterShadow, s.RegisterShadow + kRegisterSlots), shadow);
     EXPECT_EQ(list[0], 0x0302);
     EXPECT_EQ(IsScopeCommunicationOK(), 0);
-    using C = RemoteCommand;
-    EXPECT_THAT(link.sent,
-                ElementsAre(RecordingLink::Sent{C::SetRange, {1, 3}},
-                            RecordingLink::Sent{C::SetTimeBase, {9}},
-                            RecordingLink::Sent{C::SetExtendedTriggerConstant, {0x34, 0x12, 1}},
-                            RecordingLink::Sent{C::SetTimeTriggerConstant, {4, 3, 2, 1}},
-                            RecordingLink::Sent{C::SetTriggerLogic, {4, 1, 0}},
-                            RecordingLink::Sent{C::Set110, {0, 1}},
-                            RecordingLink::Sent{C::SetHardwareMode, {1}},
-                            RecordingLink::Sent{C::InitHardware, {5, 1}},
-                            RecordingLink::Sent{C::GetAllDevices, {}}));
-    EXPECT_TRUE(port.requests.empty());
-    EXPECT_EQ(s.Range[1], before.Range[1]);
-    EXPECT_EQ(s.TimeBase, before.TimeBase);
 
     // SetEPPBase and AutoCenter go out even before initialisation; guarded ones do not.
     link.sent.clear();
@@ -334,6 +363,7 @@ TEST_F(OperationsTest, RemoteDeviceGetsCommandsAndThePortStaysUntouched) {
     SetEPPBase(0x278);
     AutoCenter();
     SetRange(0, 1);
+    SetShieldingDepth(1);
     EXPECT_THAT(link.sent, ElementsAre(RecordingLink::Sent{C::SetEPPBase, {0x78, 0x02}},
                                        RecordingLink::Sent{C::AutoCenter, {}}));
     EXPECT_EQ(PortBase, 0x378);
