@@ -164,7 +164,14 @@ TEST_F(SignalhubEndToEnd, RecordsArriveEqualToWhatTheServerSent) {
 // Two settings changes between polls across the generation wrap: one "pending" report, a stale
 // record, a current record, one "confirmed" report.
 TEST_F(SignalhubEndToEnd, GenerationRulesHoldAgainstTheServer) {
+    // Bring the server's records to a generation far from 0 first, so that no old echo can
+    // equal the generation after the wrap by coincidence.
+    RemoteState().SettingsGeneration = 200;
+    SetVert1(0, 0x60);
     Settle();
+    Settle();
+    Settle();
+    ASSERT_EQ(RemoteState().EchoedGeneration, 201);
     RemoteState().SettingsGeneration = 254;
     SetTimeBase(7);      // 255
     SetTrigger(0, 0x70); // wraps to 0
