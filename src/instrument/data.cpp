@@ -31,10 +31,10 @@ uint16_t DeliverCompleteRecord(DataOutputs& out) {
     s.SingleDone = false;
     s.ForcedDone = false;
     const RecordOutcome outcome = s.HardwareMode == 1 ? ProcessHtRecord() : ProcessNormalRecord();
+    out.ResultByte = outcome.Result;
     if (outcome.Discarded) {
         return kDataNoData;
     }
-    out.ResultByte = outcome.Result;
     out.Phase = outcome.Phase;
     if (!s.TriggerForced) {
         s.RealTriggerSeen = true;
