@@ -9,15 +9,20 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 2) {
+    using namespace k740;
+    if (size < 4) {
         return 0;
     }
-    // The first two bytes choose the piece size; the rest is the body.
+    // The first two bytes choose the piece size, the next two how many plain samples come
+    // before the fuzzed bytes, so that these land on and around the first block boundary.
     const size_t piece = 1 + (static_cast<size_t>(data[0]) | (static_cast<size_t>(data[1]) << 8));
-    const uint8_t* body = data + 2;
-    const size_t n = size - 2;
+    const size_t prefix = (static_cast<size_t>(data[2]) | (static_cast<size_t>(data[3]) << 8)) %
+                          (kRollBlockSamples + 16);
+    std::vector<uint8_t> input(prefix, 0x41);
+    input.insert(input.end(), data + 4, data + size);
+    const uint8_t* body = input.data();
+    const size_t n = input.size();
 
-    using namespace k740;
     const RollIndex whole = IndexRollBody(body, n, kRollHeaderSize);
     RollIndexer indexer(kRollHeaderSize);
     for (size_t at = 0; at < n; at += piece) {
