@@ -88,6 +88,7 @@ void BM_RecordToPixels(benchmark::State& state) {
     Configure(view.Display(), zoom, full);
     cycle.SetAcquisitionEnabled(true);
     QImage screen(ScreenWidth, ScreenHeight, QImage::Format_RGB32);
+    const uint64_t writesBefore = view.Display().Picture().PixelWrites();
     for (auto _ : state) {
         cycle.Step();
         // The widget's paint: the display's pending paint, then the copy to the screen.
@@ -97,6 +98,9 @@ void BM_RecordToPixels(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * 2 * samples);
     state.counters["samples_per_channel"] = samples;
+    state.counters["pixels_per_record"] =
+        static_cast<double>(view.Display().Picture().PixelWrites() - writesBefore) /
+        state.iterations();
     TraceBufferA = nullptr;
     TraceBufferB = nullptr;
 }

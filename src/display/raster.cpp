@@ -40,7 +40,7 @@ namespace {
 
 // Bresenham along the major axis; the loop stops before the end point. The raster operation is
 // a template argument so that the per-pixel work has no branch on it.
-template <bool kXor>
+template <bool kXor, bool kClip>
 uint64_t DrawLine(uint32_t* pixels, int x0, int y0, int x1, int y1, uint32_t colour) {
     constexpr int W = Raster::kWidth;
     constexpr int H = Raster::kHeight;
@@ -49,38 +49,39 @@ uint64_t DrawLine(uint32_t* pixels, int x0, int y0, int x1, int y1, uint32_t col
     const int dy = std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1;
     const int sy = y0 < y1 ? 1 : -1;
+    const bool xMajor = dx >= dy;
+    const int major = xMajor ? dx : dy;
+    const int minor = xMajor ? dy : dx;
+    // Steps along the major and the minor axis, as pixel offsets and as coordinates.
+    const long majorStep = xMajor ? sx : sy * W;
+    const long minorStep = xMajor ? sy * W : sx;
+    const int majorX = xMajor ? sx : 0;
+    const int majorY = xMajor ? 0 : sy;
     int x = x0;
     int y = y0;
+    long offset = static_cast<long>(y0) * W + x0;
     uint64_t writes = 0;
-    auto plot = [&] {
-        if (static_cast<unsigned>(x) < static_cast<unsigned>(W) &&
-            static_cast<unsigned>(y) < static_cast<unsigned>(H)) {
-            uint32_t& p = pixels[y * W + x];
+    int err = 2 * minor - major;
+    for (int i = 0; i < major; ++i) {
+        if (!kClip || (static_cast<unsigned>(x) < static_cast<unsigned>(W) &&
+                       static_cast<unsigned>(y) < static_cast<unsigned>(H))) {
+            uint32_t& p = pixels[offset];
             p = kXor ? p ^ value : value;
             ++writes;
         }
-    };
-    if (dx >= dy) {
-        int err = 2 * dy - dx;
-        for (int i = 0; i < dx; ++i) {
-            plot();
-            if (err > 0) {
-                y += sy;
-                err -= 2 * dx;
+        if (err > 0) {
+            offset += minorStep;
+            if (kClip) {
+                x += majorY ? sx : 0;
+                y += majorX ? sy : 0;
             }
-            err += 2 * dy;
-            x += sx;
+            err -= 2 * major;
         }
-    } else {
-        int err = 2 * dx - dy;
-        for (int i = 0; i < dy; ++i) {
-            plot();
-            if (err > 0) {
-                x += sx;
-                err -= 2 * dy;
-            }
-            err += 2 * dx;
-            y += sy;
+        err += 2 * minor;
+        offset += majorStep;
+        if (kClip) {
+            x += majorX;
+            y += majorY;
         }
     }
     return writes;
@@ -90,8 +91,17 @@ uint64_t DrawLine(uint32_t* pixels, int x0, int y0, int x1, int y1, uint32_t col
 
 void Raster::Line(int x0, int y0, int x1, int y1, Rgb colour, RasterOp op) {
     const uint32_t c = colour & 0xFFFFFFu;
-    pixelWrites_ += op == RasterOp::Xor ? DrawLine<true>(pixels_.data(), x0, y0, x1, y1, c)
-                                        : DrawLine<false>(pixels_.data(), x0, y0, x1, y1, c);
+    uint32_t* p = pixels_.data();
+    // Every point of a line lies between its end points: with both inside, nothing is clipped.
+    const bool inside = x0 >= 0 && x0 < kWidth && x1 >= 0 && x1 < kWidth && y0 >= 0 &&
+                        y0 < kHeight && y1 >= 0 && y1 < kHeight;
+    if (op == RasterOp::Xor) {
+        pixelWrites_ += inside ? DrawLine<true, false>(p, x0, y0, x1, y1, c)
+                               : DrawLine<true, true>(p, x0, y0, x1, y1, c);
+    } else {
+        pixelWrites_ += inside ? DrawLine<false, false>(p, x0, y0, x1, y1, c)
+                               : DrawLine<false, true>(p, x0, y0, x1, y1, c);
+    }
 }
 
 void Raster::Polyline(const Point* points, int count, Rgb colour, RasterOp op) {
