@@ -245,6 +245,38 @@ void BM_ZlibInflateOfARecord(benchmark::State& state) {
 }
 BENCHMARK(BM_ZlibInflateOfARecord)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
+// The server's packing of one record's two traces, by deflate strategy.
+void BM_ServerPackOfARecord(benchmark::State& state) {
+    PackedRecord record = MakeRecord();
+    int strategy = static_cast<int>(state.range(0));
+    std::vector<uint8_t> packed(compressBound(kRecordBytes));
+    size_t packedBytes = 0;
+    for (auto _ : state) {
+        double start = ThreadSeconds();
+        packedBytes = 0;
+        for (const auto* plain : {&record.plainA, &record.plainB}) {
+            z_stream stream{};
+            deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15, 8, strategy);
+            stream.next_in = const_cast<Bytef*>(plain->data());
+            stream.avail_in = static_cast<uInt>(plain->size());
+            stream.next_out = packed.data();
+            stream.avail_out = static_cast<uInt>(packed.size());
+            deflate(&stream, Z_FINISH);
+            packedBytes += stream.total_out;
+            deflateEnd(&stream);
+        }
+        state.SetIterationTime(ThreadSeconds() - start);
+    }
+    state.counters["packed_bytes"] = static_cast<double>(packedBytes);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ServerPackOfARecord)
+    ->Arg(Z_DEFAULT_STRATEGY)
+    ->Arg(Z_HUFFMAN_ONLY)
+    ->Arg(Z_RLE)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
+
 } // namespace
 } // namespace k740
 
