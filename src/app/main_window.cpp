@@ -221,6 +221,8 @@ void TMainWindow::SwitchDevice(int index) {
     registry_.SetIndexInUse(index);
     registry_.SelectDevice(device);
     ReportInitHardware(registry_.DeviceAddress(), 0, &InitHardware, &ShowStopMessage, DemoMode);
+    // InitHardware gives the instrument its start ranges and time base: send ours again.
+    ApplyStoredSettings();
     view_->Display().Invalidate(true);
 }
 
