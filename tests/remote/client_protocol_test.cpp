@@ -194,6 +194,22 @@ TEST_F(ClientProtocol, OtherDataStatusesPassThroughAndCloseTheRequest) {
     }
 }
 
+// A new connection owes nothing the old one was asked for: requests are sent afresh.
+TEST_F(ClientProtocol, ReconnectionForgetsRequestsTheOldConnectionOwed) {
+    RemoteDataPoll(63, 0, out);
+    RemoteDataPoll(63, 1, out);
+    RemoteGetScopeStatus();
+    RemoteGetScopeStatus();
+    EXPECT_EQ(FramesWithOpcode(kOpData).size(), 1u);
+    EXPECT_EQ(FramesWithOpcode(kOpGetScopeStatus).size(), 1u);
+    OnConnectionChange(false);
+    OnConnectionChange(true);
+    EXPECT_EQ(RemoteDataPoll(63, 1, out), 1);
+    RemoteGetScopeStatus();
+    EXPECT_EQ(FramesWithOpcode(kOpData).size(), 2u);
+    EXPECT_EQ(FramesWithOpcode(kOpGetScopeStatus).size(), 2u);
+}
+
 TEST_F(ClientProtocol, SplitReplyIsLeftWholeUntilComplete) {
     Bytes frame = test::StatusFrame(kOpGetScopeStatus, Bytes(kStatusRecordSize, 0x42));
     Serve(Bytes(frame.begin(), frame.begin() + 10));
