@@ -71,9 +71,6 @@ public:
     void FillPreTriggerData(uint8_t* transfer, const AnalogInputs& inputs);
     void FillRollData(double t, uint8_t* transfer, const AnalogInputs& inputs);
 
-    // Time of the last trigger in seconds (for tests), negative before the first.
-    double LastTriggerTime() const { return record_.valid ? record_.trigger : -1.0; }
-
 private:
     enum class State { Idle, Armed, Triggered, Complete, Streaming };
     struct Record {

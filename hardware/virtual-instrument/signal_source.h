@@ -29,7 +29,6 @@ class SignalSource {
 public:
     explicit SignalSource(const SignalSettings& settings = {}, uint64_t seed = 1);
 
-    const SignalSettings& Settings() const { return settings_; }
     void SetSettings(const SignalSettings& settings) { settings_ = settings; }
 
     // The parts of the voltage at time t (seconds): a periodic part with mean 0, its mean, and a
