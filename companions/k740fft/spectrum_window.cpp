@@ -45,8 +45,10 @@ void SpectrumWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
     const QFontMetrics fm = p.fontMetrics();
-    const QRect plot(fm.horizontalAdvance("-80 dBV") + 10, fm.height() + 8,
-                     width() - fm.horizontalAdvance("-80 dBV") - 24,
+    // Room for the dB labels on the left and half a frequency label on the right.
+    const int left = fm.horizontalAdvance("-80 dBV") + 10;
+    const int right = fm.horizontalAdvance("999 MHz") / 2 + 6;
+    const QRect plot(left, fm.height() + 8, width() - left - right,
                      height() - 3 * fm.height() - 16);
     if (plot.width() < 50 || plot.height() < 50) {
         return;
