@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Check(block.has_value() && length >= 0 && static_cast<std::size_t>(length) <= block->size &&
           static_cast<std::size_t>(length) <= capacity);
-    Check(std::memcmp(destination.data(), file.data() + block->offset,
-                      static_cast<std::size_t>(length)) == 0);
+    Check(length == 0 || std::memcmp(destination.data(), file.data() + block->offset,
+                                     static_cast<std::size_t>(length)) == 0);
     return 0;
 }

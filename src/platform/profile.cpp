@@ -35,8 +35,9 @@ std::size_t EndMarkerLength(std::string_view all, std::size_t at) {
     return 0;
 }
 
+// Stray carriage returns count as blanks, so a line's value never depends on its terminator.
 std::string_view Trim(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
     while (!text.empty() && blank(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && blank(text.back()))

@@ -141,6 +141,12 @@ TEST_F(ProfileFileTest, WritesCreateTheFileAndKeepLineEndingsAndByteOrderMark) {
     ASSERT_TRUE(WriteProfileString(created, "Oscilloscope", "Number", "2"));
     EXPECT_EQ(ReadProfileInt(created, "OSCILLOSCOPE", "number", 0), 2);
 
+    Store("[S]\r\nName=A\r\r\n");
+    EXPECT_EQ(ReadProfileString(file_, "S", "Name", "", 10), "A") << "stray CR is a blank";
+    ASSERT_TRUE(WriteProfileString(file_, "S", "Name", "On"));
+    EXPECT_EQ(ReadProfileString(file_, "S", "Name", "", 10), "On");
+    EXPECT_EQ(Load(), "[S]\r\nName=On\r\r\n");
+
     Store("\xEF\xBB\xBF[Window]\r\nLeft=1\r\nTop=2");
     EXPECT_EQ(ReadProfileInt(file_, "Window", "Left", 0), 1);
     ASSERT_TRUE(WriteProfileString(file_, "Window", "Top", "7"));
