@@ -88,6 +88,10 @@ std::string UnitsDirectory() {
     return std::string(home ? home : "") + "/.config/k740";
 }
 
+std::string UnitsFilePath() {
+    return UnitsDirectory() + "/Units.dat";
+}
+
 void LoadUnits(UnitState& state, const std::string& path) {
     state.Units.assign(1, BuiltInUnit());
     state.Channels = {};

@@ -60,6 +60,9 @@ struct UnitState {
 // ~/.config/k740.
 std::string UnitsDirectory();
 
+// Units.dat in that directory.
+std::string UnitsFilePath();
+
 // The table: the built-in entry, then the records of the file one by one until its end (a short
 // last record is dropped; a missing file gives the built-in entry alone). Channels to start values.
 void LoadUnits(UnitState& state, const std::string& path);

@@ -117,12 +117,13 @@ TEST_F(UnitsFileTest, SavedUnitsLoadAgainAfterTheBuiltInEntry) {
     UnitState state;
     state.Units.push_back(UnitDefinition{"Pressure", "bar", 1, false, false, false, false});
     state.Units.push_back(UnitDefinition{"Flow", "l/s", 2, true, true, true, true});
-    ASSERT_TRUE(SaveUnits(state, Path()));
-    EXPECT_EQ(std::filesystem::file_size(Path()), 80u);
+    const std::string path = (dir_ / "settings" / "Units.dat").string(); // directory made on demand
+    ASSERT_TRUE(SaveUnits(state, path));
+    EXPECT_EQ(std::filesystem::file_size(path), 80u);
 
     UnitState loaded;
     loaded.Channels[kChannelA].UnitIndex = 2;
-    LoadUnits(loaded, Path());
+    LoadUnits(loaded, path);
     EXPECT_EQ(loaded.Units, state.Units);
     EXPECT_EQ(loaded.Channels[kChannelA], ChannelConversion{}) << "conversions start in volts";
 }
@@ -164,6 +165,7 @@ TEST(UnitsDirectory, FollowsTheSettingsDirectoryVariables) {
     ::setenv("K740_HOME", "/k/home", 1);
     ::setenv("XDG_CONFIG_HOME", "/x/config", 1);
     EXPECT_EQ(UnitsDirectory(), "/k/home");
+    EXPECT_EQ(UnitsFilePath(), "/k/home/Units.dat");
     ::unsetenv("K740_HOME");
     EXPECT_EQ(UnitsDirectory(), "/x/config/k740");
     ::unsetenv("XDG_CONFIG_HOME");
