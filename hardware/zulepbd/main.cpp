@@ -20,14 +20,34 @@ void RequestStop(int) {
     g_stop = true;
 }
 
-// Detaches from the terminal; the parent returns at once (the socket already listens).
-bool Daemonize() {
+// Detaches from the terminal: the caller continues in a new session while the original process
+// waits until ReportReady says whether the socket listens, and exits with that result. Returns
+// the descriptor to report on.
+int Detach() {
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0)
+        return -1;
     const pid_t pid = fork();
     if (pid < 0)
-        return false;
-    if (pid > 0)
-        _exit(0);
+        return -1;
+    if (pid > 0) {
+        close(ready[1]);
+        char listening = 0;
+        const bool told = read(ready[0], &listening, 1) == 1;
+        _exit(told && listening == 1 ? 0 : 1);
+    }
+    close(ready[0]);
     setsid();
+    return ready[1];
+}
+
+void ReportReady(int fd, bool listening) {
+    const char byte = listening ? 1 : 0;
+    if (write(fd, &byte, 1) != 1)
+        std::perror("zulepbd");
+    close(fd);
+    if (!listening)
+        return;
     const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
     if (null >= 0) {
         dup2(null, 0);
@@ -35,7 +55,6 @@ bool Daemonize() {
         dup2(null, 2);
         close(null);
     }
-    return true;
 }
 
 int PrintStatus(const std::string& path) {
@@ -82,20 +101,25 @@ int main(int argc, char** argv) {
     for (const auto& [address, instrument] : ServedInstruments(options, signals))
         port.AddInstrument(address, instrument);
 
-    PortService service(port, path);
-    if (!service.Listen(&error)) {
-        std::fprintf(stderr, "zulepbd: %s\n", error.c_str());
+    // A detached service listens in the detached process, so that the socket's peer is the
+    // process that serves it.
+    const int ready = options.daemon ? Detach() : -1;
+    if (options.daemon && ready < 0) {
+        std::fprintf(stderr, "zulepbd: cannot detach\n");
         return 1;
     }
+    PortService service(port, path);
+    const bool listening = service.Listen(&error);
+    if (!listening)
+        std::fprintf(stderr, "zulepbd: %s\n", error.c_str());
+    if (options.daemon)
+        ReportReady(ready, listening);
+    if (!listening)
+        return 1;
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGTERM, RequestStop);
     std::signal(SIGINT, RequestStop);
-    if (options.daemon) {
-        if (!Daemonize()) {
-            std::fprintf(stderr, "zulepbd: cannot detach\n");
-            return 1;
-        }
-    } else {
+    if (!options.daemon) {
         std::printf("zulepbd: serving %zu instrument(s) on %s\n", options.devices.size(),
                     path.c_str());
         std::fflush(stdout);

@@ -84,7 +84,8 @@ Settings file: one setting per line, '#' starts a comment.
       Defaults: A sine 1000 Hz 1 V; B square 500 Hz 0.5 V; EXT square 1000 Hz 2.5 V offset 2.5 V.
   identification BYTE | failed-port-tests N | corrupt-calibration | failing-fpga | seed N
   [device N]   the lines after it apply to device address N only (starting from the lines above)
-  [usb]        the lines after it configure the virtual USB instrument of libzulusb.so
+  [usb]        the lines after it configure the virtual USB instrument of libzulusb.so, which
+               hosts one when K740_VIRTUAL_USB is "1" (default signals) or names such a file
 Example:
   A square frequency=1000 amplitude=0.5
   B sine frequency=1000 amplitude=1 noise=0.05

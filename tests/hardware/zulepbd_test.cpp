@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 #include <sys/socket.h>
 
@@ -123,6 +124,16 @@ TEST(Zulepbd, StatusListsTheInstrumentsOrFailsWithoutAService) {
               2);
 }
 
+// True while the process runs (a process that ended but was not yet reaped does not count).
+bool Alive(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
 TEST(Zulepbd, DaemonReturnsOnceTheSocketListensAndASecondServiceIsRefused) {
     const std::string runtime = test::PrivateDirectory();
     const std::string path = runtime + "/k740/zulepb.sock";
@@ -135,19 +146,31 @@ TEST(Zulepbd, DaemonReturnsOnceTheSocketListensAndASecondServiceIsRefused) {
     socklen_t length = sizeof peer;
     ASSERT_EQ(getsockopt(c.Fd(), SOL_SOCKET, SO_PEERCRED, &peer, &length), 0);
     ASSERT_GT(peer.pid, 0);
+    // Whatever happens below, the detached service is stopped.
+    struct Stopper {
+        pid_t pid;
+        bool gone = false;
+        ~Stopper() { Stop(); }
+        void Stop() {
+            if (gone)
+                return;
+            kill(pid, SIGTERM);
+            for (int i = 0; i < 200 && !gone; ++i) {
+                gone = !Alive(pid);
+                if (!gone)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (!gone)
+                kill(pid, SIGKILL);
+        }
+    } stopper{peer.pid};
     EXPECT_TRUE(Inspect(path, 4));
     EXPECT_EQ(test::WaitExit(test::Spawn(runtime, {}), std::chrono::seconds(5)), 1)
         << "a second service on the same socket";
     EXPECT_TRUE(Inspect(path, 4)) << "the first one still serves";
-    kill(peer.pid, SIGTERM);
-    bool gone = false;
-    for (int i = 0; i < 200 && !gone; ++i) {
-        gone = kill(peer.pid, 0) != 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!gone)
-        kill(peer.pid, SIGKILL);
-    EXPECT_TRUE(gone);
+    stopper.Stop();
+    EXPECT_TRUE(stopper.gone);
+    EXPECT_FALSE(Inspect(path, 4)) << "stopped on SIGTERM";
 }
 
 TEST(Zulepbd, PerDeviceOptionsReachTheInstruments) {
