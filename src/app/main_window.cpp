@@ -7,9 +7,7 @@
 #include <QDialog>
 #include <QFontDatabase>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "app/cycle_flags.h"
 #include "app/display_view.h"

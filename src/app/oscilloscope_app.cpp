@@ -2,7 +2,6 @@
 #include "app/oscilloscope_app.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QScreen>
 
 #include "app/display_view.h"
