@@ -104,19 +104,6 @@ std::string DirectoryOf(const std::string& file) {
     return slash == 0 ? "/" : file.substr(0, slash);
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
 // The file's own path when it is a symbolic link, so that replacing it keeps the link.
 std::string ReplacementTarget(const std::string& file) {
     char resolved[PATH_MAX];
@@ -134,7 +121,7 @@ bool ReplaceFile(const std::string& file, const std::string& bytes) {
         return false;
     struct stat old {};
     const mode_t mode = stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    const bool written = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+    const bool written = fchmod(fd, mode) == 0 && WriteAllBytes(fd, bytes) && fsync(fd) == 0;
     const bool closed = close(fd) == 0;
     if (!written || !closed || rename(temporary.c_str(), target.c_str()) != 0) {
         unlink(temporary.c_str());
@@ -391,6 +378,19 @@ std::string ProfileDocument::ReadString(std::string_view section, std::string_vi
 int ProfileDocument::ReadInt(std::string_view section, std::string_view key, int fallback) const {
     const auto value = Find(section, key);
     return (value && !value->empty()) ? LeadingInteger(*value) : fallback;
+}
+
+bool WriteAllBytes(int fd, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& file) {

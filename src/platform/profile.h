@@ -119,6 +119,9 @@ int LeadingInteger(std::string_view text);
 // Profile files larger than this are treated as unreadable rather than loaded into memory.
 inline constexpr std::size_t kMaxProfileBytes = 16 * 1024 * 1024;
 
+// Writes every byte, retrying short writes; false on the first failure.
+bool WriteAllBytes(int fd, std::string_view bytes);
+
 // The whole file, or nothing when it is missing, unreadable or too large.
 std::optional<std::string> ReadWholeFile(const std::string& file);
 

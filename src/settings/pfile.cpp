@@ -57,16 +57,7 @@ bool TFile::WriteBlock(std::span<const std::uint8_t> data) {
     std::string bytes(kBlockBegin);
     bytes.append(reinterpret_cast<const char*>(data.data()), data.size());
     bytes += kBlockEnd;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            break;
-        done += static_cast<std::size_t>(put);
-    }
-    const bool written = done == bytes.size() && fsync(fd) == 0;
+    const bool written = WriteAllBytes(fd, bytes) && fsync(fd) == 0;
     if (!written) {
         // Take the partial block back; should that fail too, its missing end marker keeps
         // readers from taking it.

@@ -4,6 +4,10 @@
 #include "settings/settings_keys.h"
 #include "settings_fixture.h"
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace k740 {
@@ -103,6 +107,24 @@ TEST_F(DataFileTest, ReadingToleratesCrlfAndAByteOrderMark) {
     ASSERT_TRUE(ReadChannelBlock(0, destination, length));
     EXPECT_EQ(length, 3);
     EXPECT_EQ(std::string(destination.begin(), destination.begin() + 3), "xyz");
+}
+
+TEST_F(DataFileTest, BlockThatCannotBeAppendedIsTakenBack) {
+    // A file size limit lets the key through but stops the block part-way, as a full disk would.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1000, 1000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(WriteChannelBlock(0, Samples(5000, 4)) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the block write reports failure";
+    EXPECT_EQ(Load("wave.001"), "[Channel_A]\nLenght=5000\n")
+        << "the key stays, the block does not";
 }
 
 TEST_F(DataFileTest, BlockWriteFailsWhenTheFileCannotBeOpened) {
