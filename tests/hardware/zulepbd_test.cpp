@@ -86,6 +86,22 @@ TEST(Zulepbd, KeepsServingThroughGarbageAndVanishingClients) {
         EXPECT_TRUE(ok);
         EXPECT_EQ(out, (std::vector<uint8_t>{kDriverVersionMajor, kDriverVersionMinor}));
     }
+    // Two requests in one write are answered in order.
+    {
+        ServiceConnection c;
+        ASSERT_TRUE(c.Connect(path, 2000));
+        auto both = U32s({kRequestDriverVersion, 0, 2, 0});
+        const auto inspect = U32s({kRequestInspect, 4, kInspectionLength, 0, 5});
+        both.insert(both.end(), inspect.begin(), inspect.end());
+        ASSERT_TRUE(c.SendRaw(both));
+        std::vector<uint8_t> reply;
+        ASSERT_TRUE(c.ReceiveRaw(8 + 2, &reply));
+        EXPECT_EQ(reply, (std::vector<uint8_t>{1, 0, 0, 0, 2, 0, 0, 0, kDriverVersionMajor,
+                                               kDriverVersionMinor}));
+        ASSERT_TRUE(c.ReceiveRaw(8 + kInspectionLength, &reply));
+        EXPECT_EQ(reply[0], 1);
+        EXPECT_EQ(reply[4], kInspectionLength);
+    }
     // Clients that vanish half-way through a request, or before reading a large reply.
     for (int round = 0; round < 10; ++round) {
         ServiceConnection half;
