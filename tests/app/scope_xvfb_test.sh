@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# scope under Xvfb with the virtual port service running: it comes up without a message box in
+# its way and draws channels A (green) and B (yellow) on the display.
+# Usage: scope_xvfb_test.sh BIN_DIR. Exit 77 (skipped) without Xvfb or ImageMagick.
+set -u
+bin=$1
+command -v xvfb-run >/dev/null && command -v convert >/dev/null && command -v import >/dev/null ||
+    exit 77
+tmp=$(mktemp -d "${K740_TEST_TMP:-/tmp}/scope-xvfb.XXXXXX")
+export XDG_RUNTIME_DIR=$tmp/run K740_HOME=$tmp/home
+mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$K740_HOME"
+printf '[Vertical]\nRange_A=6\nRange_B=5\n[TimeBase]\nTimeBase=7\n' >"$K740_HOME/SCOPE.INI"
+
+"$bin/zulepbd" >"$tmp/zulepbd.log" 2>&1 &
+service=$!
+trap 'kill $service 2>/dev/null; wait $service 2>/dev/null' EXIT
+for _ in $(seq 50); do
+    "$bin/zulepbd" --status >/dev/null 2>&1 && break
+    sleep 0.1
+done
+
+timeout 60 xvfb-run -a -s "-screen 0 644x470x24" bash -c "
+    '$bin/scope' >'$tmp/scope.log' 2>&1 &
+    pid=\$!
+    sleep 5
+    import -window root '$tmp/screen.png'
+    kill \$pid
+    wait \$pid
+" || true
+
+# The display lies at (77, 44) of the main window, below the menu bar.
+colours=$(convert "$tmp/screen.png" -crop 480x220+87+70 -format %c histogram:info:- 2>/dev/null)
+green=$(echo "$colours" | grep -i '#00FF00' | awk '{sum += $1} END {print sum + 0}')
+yellow=$(echo "$colours" | grep -i '#FFFF00' | awk '{sum += $1} END {print sum + 0}')
+echo "green pixels: $green, yellow pixels: $yellow"
+if [ "$green" -lt 200 ] || [ "$yellow" -lt 200 ]; then
+    echo "FAIL: channels A and B are not drawn (screenshot kept in $tmp)"
+    cat "$tmp/scope.log"
+    exit 1
+fi
+rm -rf "$tmp"
