@@ -36,6 +36,7 @@ constexpr int kColourBarA = 5110;
 constexpr int kColourBarB = 5109;
 constexpr int kLinkCheckMs = 3000;
 constexpr QPoint kDisplayPosition(77, 44);
+constexpr int kClientWidth = 644;
 constexpr int kLinkNoAnswer = 2;
 constexpr int kLinkServerLost = 3;
 constexpr const char* kChannelKeys[2] = {"Channel_A", "Channel_B"};
@@ -61,8 +62,7 @@ TMainWindow::TMainWindow(DeviceRegistry& registry)
         setFixedSize(form_->size());
     } else {
         // Without the resource library there is no template: room for the display alone.
-        setFixedSize(kDisplayPosition.x() * 2 + ScreenWidth,
-                     kDisplayPosition.y() * 2 + ScreenHeight);
+        setFixedSize(kClientWidth, kDisplayPosition.y() * 2 + ScreenHeight);
     }
 }
 

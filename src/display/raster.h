@@ -1,5 +1,5 @@
 // The trace display's own picture: a 500 x 256 pixel buffer drawn with the XOR and copy raster
-// operations and the line rules of the classic Windows drawing layer (the end point is not drawn).
+// operations and the classic line rule that leaves out the end point of every line.
 #pragma once
 #include <cstdint>
 #include <vector>

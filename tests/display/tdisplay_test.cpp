@@ -329,7 +329,7 @@ TEST(TDisplay, DisplayValue254LeavesTheScreenInLinesAndIsNotDrawnAsADot) {
         }
         if (lines) {
             // The spike runs to y = 256 and back; where the way down and the way up share
-            // pixels the XOR cancels them, as it does on the target's drawing layer.
+            // pixels the XOR cancels them (each segment leaves out its end point).
             EXPECT_EQ(r.PixelAt(99, 150), kGreen) << "the line heads for y = 256";
             EXPECT_EQ(r.PixelAt(101, 150), kGreen);
             EXPECT_EQ(r.PixelAt(299, 100), kGreen) << "display value 1 goes above the screen";
