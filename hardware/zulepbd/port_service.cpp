@@ -1,7 +1,8 @@
 // Socket loop of the virtual port service.
 #include "zulepbd/port_service.h"
 
-#include <algorithm>
+#include "zulepbd/request_framing.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -14,17 +15,7 @@ namespace k740 {
 
 namespace {
 
-constexpr size_t kHeaderLength = 16;
 constexpr size_t kReadChunk = 65536;
-
-uint32_t GetU32(const uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void AppendU32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
 
 bool FillAddress(const std::string& path, sockaddr_un* address) {
     std::memset(address, 0, sizeof *address);
@@ -167,40 +158,9 @@ bool PortService::Pump(Client& client) {
     }
 }
 
-void PortService::Reply(Client& client, bool ok, const uint8_t* data, uint32_t length) {
-    AppendU32(client.out, ok ? 1 : 0);
-    AppendU32(client.out, length);
-    client.out.insert(client.out.end(), data, data + length);
-}
-
 void PortService::Execute(Client& client) {
-    if (client.in.size() < kHeaderLength)
-        return;
-    const uint8_t* h = client.in.data();
-    const uint32_t code = GetU32(h);
-    const uint32_t input_length = GetU32(h + 4);
-    const uint32_t output_length = GetU32(h + 8);
-    const uint32_t preset_length = GetU32(h + 12);
-    if (input_length > kZulepbMaxInput || output_length > kZulepbMaxOutput ||
-        preset_length > output_length) {
-        Reply(client, false, nullptr, 0);
+    if (ServeOneRequest(port_, client.in, client.out, output_) == FrameResult::Malformed)
         client.close_after_reply = true;
-        client.in.clear();
-        return;
-    }
-    const size_t total = kHeaderLength + input_length + preset_length;
-    if (client.in.size() < total)
-        return;
-    const uint8_t* input = h + kHeaderLength;
-    output_.assign(output_length, 0);
-    std::copy_n(input + input_length, preset_length, output_.begin());
-    uint32_t returned = 0;
-    const bool ok =
-        port_.IoControl(code, input_length ? input : nullptr, input_length,
-                        output_length ? output_.data() : nullptr, output_length, &returned);
-    returned = ok ? std::min(returned, output_length) : 0;
-    Reply(client, ok, output_.data(), returned);
-    client.in.erase(client.in.begin(), client.in.begin() + static_cast<long>(total));
 }
 
 } // namespace k740

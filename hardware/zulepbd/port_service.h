@@ -43,7 +43,6 @@ private:
     bool Pump(Client& client);
     // Executes the first request buffered by the client when it is complete.
     void Execute(Client& client);
-    void Reply(Client& client, bool ok, const uint8_t* data, uint32_t length);
 
     ZulepbDevice& port_;
     std::string path_;
