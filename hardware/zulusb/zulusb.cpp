@@ -128,7 +128,7 @@ __attribute__((visibility("default"))) void GetDriverVersion(uint8_t* version) {
         PortRequest(kRequestDriverVersion, {}, version, 2);
 }
 
-// Part of the library's interface but without a use in the instrument layer.
+// Exported with the others; the instrument layer looks them up but never calls them.
 __attribute__((visibility("default"))) void USBFlushBuffer() {}
 __attribute__((visibility("default"))) void USBWriteBuffer() {}
 __attribute__((visibility("default"))) void SetDLLBehaviour() {}
