@@ -1,5 +1,6 @@
 // The service's request framing: whole requests only, presets reach the output buffer, replies
 // carry at most the output length, malformed headers end the stream.
+#include "port_requests.h"
 #include "zulepbd/request_framing.h"
 
 #include <gtest/gtest.h>
@@ -7,13 +8,7 @@
 namespace k740 {
 namespace {
 
-std::vector<uint8_t> U32s(std::initializer_list<uint32_t> words) {
-    std::vector<uint8_t> out;
-    for (uint32_t w : words)
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<uint8_t>(w >> (8 * i)));
-    return out;
-}
+using test::Words;
 
 // Records what it was asked and answers with a fixed verdict and claimed length.
 class RecordingDevice : public ZulepbDevice {
@@ -39,7 +34,7 @@ public:
 TEST(RequestFraming, ServesWholeRequestsWithTheirPresetAndKeepsTheRest) {
     RecordingDevice device;
     device.claimed = 3;
-    std::vector<uint8_t> in = U32s({0x77, 2, 4, 3});
+    std::vector<uint8_t> in = Words({0x77, 2, 4, 3});
     in.insert(in.end(), {0xA1, 0xA2, 0xB1, 0xB2, 0xB3});
     const std::vector<uint8_t> next = {0x55, 0x66};
     std::vector<uint8_t> reply, scratch;
@@ -71,7 +66,7 @@ TEST(RequestFraming, RepliesNeverExceedTheOutputAndFailuresCarryNoBytes) {
         RecordingDevice device;
         device.verdict = c.verdict;
         device.claimed = c.claimed;
-        std::vector<uint8_t> in = U32s({1, 0, c.output_length, 0}), reply, scratch;
+        std::vector<uint8_t> in = Words({1, 0, c.output_length, 0}), reply, scratch;
         ASSERT_EQ(ServeOneRequest(device, in, reply, scratch), FrameResult::Served);
         ASSERT_EQ(reply.size(), 8 + c.expected_length);
         EXPECT_EQ(reply[0], c.verdict ? 1 : 0);
@@ -81,17 +76,17 @@ TEST(RequestFraming, RepliesNeverExceedTheOutputAndFailuresCarryNoBytes) {
 
 TEST(RequestFraming, HeadersThatCannotBeFollowedAreRefused) {
     const std::vector<uint8_t> bad[] = {
-        U32s({1, kZulepbMaxInput + 1, 0, 0}),
-        U32s({1, 0, kZulepbMaxOutput + 1, 0}),
-        U32s({1, 0, 8, 9}),
-        U32s({1, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}),
+        Words({1, kZulepbMaxInput + 1, 0, 0}),
+        Words({1, 0, kZulepbMaxOutput + 1, 0}),
+        Words({1, 0, 8, 9}),
+        Words({1, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}),
     };
     for (const auto& header : bad) {
         RecordingDevice device;
         std::vector<uint8_t> in = header, reply, scratch;
         in.push_back(0x42);
         EXPECT_EQ(ServeOneRequest(device, in, reply, scratch), FrameResult::Malformed);
-        EXPECT_EQ(reply, U32s({0, 0}));
+        EXPECT_EQ(reply, Words({0, 0}));
         EXPECT_TRUE(in.empty());
         EXPECT_EQ(device.calls, 0);
     }

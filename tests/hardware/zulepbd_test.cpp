@@ -1,5 +1,6 @@
 // The real zulepbd process: serving several clients, surviving garbage, malformed headers and
 // clients that vanish mid-request, --status and --daemon, and per-device options.
+#include "port_requests.h"
 #include "service_process.h"
 #include "virtual-instrument/zulepb_requests.h"
 
@@ -13,14 +14,7 @@ namespace k740 {
 namespace {
 
 using test::ServiceProcess;
-
-std::vector<uint8_t> U32s(std::initializer_list<uint32_t> words) {
-    std::vector<uint8_t> out;
-    for (uint32_t w : words)
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<uint8_t>(w >> (8 * i)));
-    return out;
-}
+using test::Words;
 
 // Inspection of a device through a fresh connection: true when the service answers it.
 bool Inspect(const std::string& path, uint32_t device, std::vector<uint8_t>* out = nullptr) {
@@ -28,7 +22,7 @@ bool Inspect(const std::string& path, uint32_t device, std::vector<uint8_t>* out
     std::vector<uint8_t> reply;
     bool ok = false;
     if (!c.Connect(path, 2000) ||
-        !c.Request(kRequestInspect, U32s({device}), kInspectionLength, &reply, &ok))
+        !c.Request(kRequestInspect, Words({device}), kInspectionLength, &reply, &ok))
         return false;
     if (out)
         *out = reply;
@@ -58,20 +52,20 @@ TEST(Zulepbd, KeepsServingThroughGarbageAndVanishingClients) {
     {
         ServiceConnection c;
         ASSERT_TRUE(c.Connect(path, 2000));
-        ASSERT_TRUE(c.SendRaw(U32s({kRequestInspect, 0xFFFFFFFF, 40, 0})));
+        ASSERT_TRUE(c.SendRaw(Words({kRequestInspect, 0xFFFFFFFF, 40, 0})));
         std::vector<uint8_t> reply;
         ASSERT_TRUE(c.ReceiveRaw(8, &reply));
-        EXPECT_EQ(reply, U32s({0, 0}));
+        EXPECT_EQ(reply, Words({0, 0}));
         EXPECT_FALSE(c.ReceiveRaw(1, &reply));
     }
     // A preset longer than the output is malformed too.
     {
         ServiceConnection c;
         ASSERT_TRUE(c.Connect(path, 2000));
-        ASSERT_TRUE(c.SendRaw(U32s({kRequestDriverVersion, 0, 2, 3})));
+        ASSERT_TRUE(c.SendRaw(Words({kRequestDriverVersion, 0, 2, 3})));
         std::vector<uint8_t> reply;
         ASSERT_TRUE(c.ReceiveRaw(8, &reply));
-        EXPECT_EQ(reply, U32s({0, 0}));
+        EXPECT_EQ(reply, Words({0, 0}));
     }
     // An unknown request fails, and the same connection goes on serving.
     {
@@ -90,8 +84,8 @@ TEST(Zulepbd, KeepsServingThroughGarbageAndVanishingClients) {
     {
         ServiceConnection c;
         ASSERT_TRUE(c.Connect(path, 2000));
-        auto both = U32s({kRequestDriverVersion, 0, 2, 0});
-        const auto inspect = U32s({kRequestInspect, 4, kInspectionLength, 0, 5});
+        auto both = Words({kRequestDriverVersion, 0, 2, 0});
+        const auto inspect = Words({kRequestInspect, 4, kInspectionLength, 0, 5});
         both.insert(both.end(), inspect.begin(), inspect.end());
         ASSERT_TRUE(c.SendRaw(both));
         std::vector<uint8_t> reply;
@@ -106,11 +100,11 @@ TEST(Zulepbd, KeepsServingThroughGarbageAndVanishingClients) {
     for (int round = 0; round < 10; ++round) {
         ServiceConnection half;
         ASSERT_TRUE(half.Connect(path, 2000));
-        auto request = U32s({kRequestPortIo, 12, 0, 0, kPortOpWrite});
+        auto request = Words({kRequestPortIo, 12, 0, 0, kPortOpWrite});
         half.SendRaw(request);
         ServiceConnection greedy;
         ASSERT_TRUE(greedy.Connect(path, 2000));
-        greedy.SendRaw(U32s({kRequestRollData, 0, 65536, 0}));
+        greedy.SendRaw(Words({kRequestRollData, 0, 65536, 0}));
     }
     EXPECT_TRUE(service.Running());
     std::vector<uint8_t> snapshot;
@@ -198,12 +192,12 @@ TEST(Zulepbd, PerDeviceOptionsReachTheInstruments) {
         std::vector<uint8_t> out;
         bool ok = false;
         c.Request(kRequestPortIo,
-                  U32s({kPortOpWrite, kEppAddressRegister, static_cast<uint32_t>(device) << 4}), 0,
+                  Words({kPortOpWrite, kEppAddressRegister, static_cast<uint32_t>(device) << 4}), 0,
                   &out, &ok);
-        c.Request(kRequestPortIo, U32s({kPortOpWrite, kEppDataRegister, 0xF0}), 0, &out, &ok);
-        c.Request(kRequestPortIo, U32s({kPortOpRead, kEppDataRegister}), 1, &out, &ok);
+        c.Request(kRequestPortIo, Words({kPortOpWrite, kEppDataRegister, 0xF0}), 0, &out, &ok);
+        c.Request(kRequestPortIo, Words({kPortOpRead, kEppDataRegister}), 1, &out, &ok);
         const int id = ok && out.size() == 1 ? out[0] : -1;
-        c.Request(kRequestPortIo, U32s({kPortOpWrite, kEppDataRegister, 0xF4}), 0, &out, &ok);
+        c.Request(kRequestPortIo, Words({kPortOpWrite, kEppDataRegister, 0xF4}), 0, &out, &ok);
         return id;
     };
     EXPECT_EQ(identification(0), 0x20);
