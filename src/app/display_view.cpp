@@ -33,6 +33,10 @@ TDisplayView::TDisplayView(QWidget* parent, const DisplayColours& colours)
 }
 
 TDisplayView::~TDisplayView() {
+    SaveSettings();
+}
+
+void TDisplayView::SaveSettings() const {
     const DisplayPositions positions = display_.SavedPositions();
     for (int i = 0; i < kCursors; ++i) {
         WriteCursorPosition(i, positions.Cursor[i]);

@@ -13,12 +13,14 @@ class TDisplayView : public QWidget, public DisplayHost {
 public:
     // Reads the cursor and trigger-marker positions from the current settings file.
     TDisplayView(QWidget* parent, const DisplayColours& colours);
-    // Writes the positions back to the current settings file.
+    // Writes the positions to the current settings file.
     ~TDisplayView() override;
 
     TDisplay& Display() { return display_; }
-    // The settings message: cursor and trigger-marker positions from the current settings file.
+    // The settings messages: cursor and trigger-marker positions from and to the current
+    // settings file.
     void LoadSettings();
+    void SaveSettings() const;
 
     // Set by the main window: its acquisition-enabled flag, and a run of its acquisition step.
     std::function<bool()> acquisitionRunning;

@@ -15,6 +15,7 @@
 #include "app/resources.h"
 #include "app/shell_flags.h"
 #include "settings/colour_table.h"
+#include "settings/settings_keys.h"
 
 namespace k740 {
 namespace {
@@ -124,6 +125,28 @@ TEST(DisplayView, WatermarksArePaintedIntoThePictureThatIsShown) {
     const QImage picture(reinterpret_cast<const uchar*>(view.Display().Picture().Bits()),
                          Raster::kWidth, Raster::kHeight, QImage::Format_RGB32);
     EXPECT_EQ(second, picture) << "the widget shows exactly the display's picture";
+}
+
+TEST(DisplayView, PositionsComeFromAndGoToTheSettingsFile) {
+    WriteCursorPosition(0, 40);
+    WriteCursorPosition(3, 300);
+    WriteTriggerLevel(1, 90);
+    ColourValues colours = DefaultColours();
+    {
+        TDisplayView view(nullptr, colours);
+        EXPECT_EQ(view.Display().CursorPos(CursorH1), 40);
+        EXPECT_EQ(view.Display().CursorPos(CursorV2), 300);
+        EXPECT_EQ(view.Display().LevelMark(1), 90);
+
+        WriteTriggerLevel(1, 100);
+        view.LoadSettings();
+        EXPECT_EQ(view.Display().LevelMark(1), 100);
+        view.Display().MoveLevelMark(1, 60);
+        view.SaveSettings();
+        EXPECT_EQ(ReadTriggerLevel(1), 60);
+        view.Display().MoveLevelMark(1, 70);
+    }
+    EXPECT_EQ(ReadTriggerLevel(1), 70) << "written when the display goes";
 }
 
 } // namespace
