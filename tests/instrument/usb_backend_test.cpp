@@ -35,13 +35,13 @@ TEST(UsbBackend, MissingExportsStayEmptyAndAreNeverCalled) {
     usb.SetPortMode(2);
     uint8_t version[2] = {1, 0};
     EXPECT_FALSE(usb.DriverVersion(version));
-    auto* writes = static_cast<int*>(dlsym(dlopen(nullptr, RTLD_NOW), "partial_writes"));
-    if (!writes) {
-        void* handle = dlopen((BinDirectory() + "libpartial_zulusb.so").c_str(), RTLD_NOW);
-        writes = static_cast<int*>(dlsym(handle, "partial_writes"));
-    }
+    // The library is loaded already: this reaches the same counter.
+    void* handle = dlopen((BinDirectory() + "libpartial_zulusb.so").c_str(), RTLD_NOW);
+    ASSERT_NE(handle, nullptr);
+    auto* writes = static_cast<int*>(dlsym(handle, "partial_writes"));
     ASSERT_NE(writes, nullptr);
     EXPECT_EQ(*writes, 1);
+    dlclose(handle);
 }
 
 TEST(UsbBackend, MissingLibraryDoesNotLoad) {
