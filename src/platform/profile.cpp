@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,8 +114,7 @@ std::string ReplacementTarget(const std::string& file) {
 }
 
 // Writes a complete new copy next to the file, syncs it and renames it over the old one.
-bool ReplaceFile(const std::string& file, const std::string& bytes) {
-    const std::string target = ReplacementTarget(file);
+bool ReplaceFile(const std::string& target, const std::string& bytes) {
     std::string temporary = target + ".XXXXXX";
     const int fd = mkstemp(temporary.data());
     if (fd < 0)
@@ -421,14 +421,22 @@ int ReadProfileInt(const std::string& file, std::string_view section, std::strin
     return LoadDocument(file).ReadInt(section, key, fallback);
 }
 
+// Edits are serialised across processes by a lock on the file's directory, so that two programs
+// writing keys of one file at the same time do not lose each other's keys.
 bool EditProfile(const std::string& file, const std::function<bool(ProfileDocument&)>& edit) {
+    const std::string target = ReplacementTarget(file);
+    const int directory = open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0)
+        return false;
     std::string bytes;
-    if (LoadFile(file, bytes) == LoadResult::Failed)
-        return false;
-    ProfileDocument document(bytes);
-    if (!edit(document))
-        return false;
-    return document.Bytes() == bytes || ReplaceFile(file, document.Bytes());
+    bool done = false;
+    if (flock(directory, LOCK_EX) == 0 && LoadFile(target, bytes) != LoadResult::Failed) {
+        ProfileDocument document(bytes);
+        done =
+            edit(document) && (document.Bytes() == bytes || ReplaceFile(target, document.Bytes()));
+    }
+    close(directory);
+    return done;
 }
 
 bool WriteProfileString(const std::string& file, std::string_view section, std::string_view key,

@@ -323,6 +323,34 @@ TEST_F(ProfileFileTest, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(ReadProfileInt(file_, "Vertical", "Range_A", 99), 99);
 }
 
+TEST_F(ProfileFileTest, ConcurrentWritersKeepEachOthersKeys) {
+    constexpr int kKeys = 100;
+    const auto writer = [&](const char* prefix) {
+        const pid_t child = fork();
+        if (child == 0) {
+            bool ok = true;
+            for (int i = 0; i < kKeys; ++i)
+                ok = WriteProfileString(file_, "Shared", prefix + std::to_string(i), "1") && ok;
+            _exit(ok ? 0 : 1);
+        }
+        return child;
+    };
+    const pid_t first = writer("first");
+    const pid_t second = writer("second");
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    for (pid_t child : {first, second}) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const ProfileDocument document(Load());
+    for (int i = 0; i < kKeys; ++i) {
+        EXPECT_EQ(document.Find("Shared", "first" + std::to_string(i)), "1") << i;
+        EXPECT_EQ(document.Find("Shared", "second" + std::to_string(i)), "1") << i;
+    }
+}
+
 TEST_F(ProfileFileTest, WriteThroughASymbolicLinkKeepsTheLink) {
     Store(kSample);
     const std::string link = dir_ + "/link.ini";
