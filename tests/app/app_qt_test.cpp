@@ -2,16 +2,20 @@
 // watermarks are painted into the display's own picture and shown unchanged.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <cstdlib>
 #include <memory>
 
 #include "app/display_view.h"
+#include "app/main_frame_window.h"
+#include "app/main_window.h"
 #include "app/resources.h"
 #include "app/shell_flags.h"
 #include "settings/colour_table.h"
@@ -147,6 +151,31 @@ TEST(DisplayView, PositionsComeFromAndGoToTheSettingsFile) {
         view.Display().MoveLevelMark(1, 70);
     }
     EXPECT_EQ(ReadTriggerLevel(1), 70) << "written when the display goes";
+}
+
+TEST(MainFrame, EveryCommandIsPresentAndOnlyBoundOnesAreEnabled) {
+    DeviceRegistry registry;
+    TMainFrameWindow frame("caption", new TMainWindow(registry));
+    const int ids[] = {105, 111, 115, 102, 104, 114, 123, 113, 106, 107, 122,
+                       117, 112, 120, 126, 108, 109, 127, 118, 110, 132, 119,
+                       121, 125, 124, 133, 134, 135, 136, 137, 138};
+    for (int id : ids) {
+        QAction* action = frame.Command(id);
+        ASSERT_NE(action, nullptr) << id;
+        EXPECT_FALSE(action->isEnabled()) << id << " has no handler yet";
+    }
+    EXPECT_EQ(frame.findChildren<QAction*>(QRegularExpression("^id\\d+$")).size(), std::size(ids));
+    int calls = 0;
+    frame.SetCommandHandler(134, [&] { ++calls; });
+    ASSERT_TRUE(frame.Command(134)->isEnabled());
+    frame.Command(134)->trigger();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(frame.Command(134)->isCheckable());
+    EXPECT_EQ(frame.Command(999), nullptr);
+
+    // The frame grows no larger than the client below its menu.
+    EXPECT_EQ(frame.maximumWidth(), 644);
+    EXPECT_EQ(frame.maximumHeight(), frame.menuBar()->sizeHint().height() + 449);
 }
 
 } // namespace
