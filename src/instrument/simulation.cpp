@@ -3,11 +3,11 @@
 #include "instrument/simulation.h"
 
 #include "instrument/acquisition_buffers.h"
-#include "instrument/acquisition_random.h"
 #include "instrument/acquisition_trigger.h"
 #include "instrument/data.h"
 #include "instrument/instrument_state.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace k740 {
@@ -22,17 +22,161 @@ constexpr double kPhaseStepFactor[] = {2,       4,       10,       20,       40,
 constexpr int kOffsetBase = 1397;
 constexpr int kCountsPerAmplitude = 12;
 
-struct SimulatedSignal {
-    double Offset[2];
-    double Amplitude[2];
+// Phases are stepped one at a time, as t += dt; the work on them is done a chunk at a time, in
+// loops of plain arithmetic.
+constexpr size_t kChunk = 256;
 
-    uint8_t Sample(int ch, double t) const {
-        const double wave = ch == 0 ? std::sin(t) : std::cos(t);
-        const double noise = AcquisitionRandom(2);
-        return SimulationClamp(Offset[ch] +
-                               (noise + Amplitude[ch] * kCountsPerAmplitude * (wave + 1) - 1));
+struct PhaseChunk {
+    double Phase[kChunk];
+    double Sine[kChunk];
+    double Cosine[kChunk];
+};
+
+// Fills count (at most kChunk) phases from t on with their sines and cosines; returns the phase
+// after the last.
+double StepPhases(double t, double dt, size_t count, PhaseChunk& chunk) {
+    for (size_t i = 0; i < count; ++i) {
+        chunk.Phase[i] = t;
+        t += dt;
+    }
+    // The phases only grow, from at least 0.
+    if (chunk.Phase[count - 1] < kSimulationFastPhaseLimit) {
+        for (size_t i = 0; i < count; ++i) {
+            const SineCosine wave = SimulationFastSinCos(chunk.Phase[i]);
+            chunk.Sine[i] = wave.sine;
+            chunk.Cosine[i] = wave.cosine;
+        }
+    } else {
+        for (size_t i = 0; i < count; ++i) {
+            const SineCosine wave = SimulationSinCos(chunk.Phase[i]);
+            chunk.Sine[i] = wave.sine;
+            chunk.Cosine[i] = wave.cosine;
+        }
+    }
+    return t;
+}
+
+struct ExactSine {
+    double operator()(double t) const { return std::sin(t); }
+};
+struct ExactCosine {
+    double operator()(double t) const { return std::cos(t); }
+};
+
+// One channel of the simulated signal: its level is offset + (noise + counts * (wave + 1) - 1).
+struct SimulatedChannel {
+    double Offset;
+    double Counts;
+
+    // The byte at phase t whose (fast) wave value is given.
+    template <typename Exact> uint8_t Byte(double t, double noise, double wave, Exact exact) const {
+        return SimulationSampleByte(Offset, Counts, noise, wave, [t, exact] { return exact(t); });
+    }
+
+    // The bytes of count samples. The bounds of every byte are worked out for the whole chunk
+    // first; the rare sample they leave open is then decided with the exact wave.
+    template <typename Exact>
+    void Bytes(const PhaseChunk& chunk, const double* wave, const double* noise, size_t count,
+               uint8_t* out, Exact exact) const {
+        int32_t low[kChunk];
+        int32_t high[kChunk];
+        int32_t open = 0;
+        for (size_t i = 0; i < count; ++i) {
+            low[i] = static_cast<int32_t>(SimulationClampedLevel(
+                SimulationLevel(Offset, Counts, noise[i], wave[i] - kSimulationWaveError)));
+            high[i] = static_cast<int32_t>(SimulationClampedLevel(
+                SimulationLevel(Offset, Counts, noise[i], wave[i] + kSimulationWaveError)));
+            open |= low[i] ^ high[i];
+        }
+        for (size_t i = 0; i < count; ++i) {
+            out[i] = static_cast<uint8_t>(low[i]);
+        }
+        if (!open) {
+            return;
+        }
+        for (size_t i = 0; i < count; ++i) {
+            if (low[i] != high[i]) {
+                out[i] = SimulationClamp(
+                    SimulationLevel(Offset, Counts, noise[i], exact(chunk.Phase[i])));
+            }
+        }
     }
 };
+
+class SimulatedSignal {
+public:
+    explicit SimulatedSignal(const ScopeStatusBlock& status) {
+        for (int ch = 0; ch < 2; ++ch) {
+            channel_[ch].Offset =
+                SimulationOffset(status.FinePosition[ch], status.CoarseOffset[ch]);
+            channel_[ch].Counts = SimulationAmplitude(status.Range[ch]) * kCountsPerAmplitude;
+        }
+    }
+
+    // The bytes of A and B at phase t, whose sine and cosine are given.
+    void Sample(double t, double sine, double cosine, SimulationNoise& noise,
+                uint8_t sample[2]) const {
+        const double noise_a = noise.Next();
+        sample[0] = channel_[0].Byte(t, noise_a, sine, ExactSine{});
+        const double noise_b = noise.Next();
+        sample[1] = channel_[1].Byte(t, noise_b, cosine, ExactCosine{});
+    }
+
+    // The bytes of A and B at every phase of the chunk.
+    void Samples(const PhaseChunk& chunk, size_t count, SimulationNoise& noise, uint8_t* a,
+                 uint8_t* b) const {
+        double noise_a[kChunk];
+        double noise_b[kChunk];
+        for (size_t i = 0; i < count; ++i) {
+            noise_a[i] = noise.Next();
+            noise_b[i] = noise.Next();
+        }
+        channel_[0].Bytes(chunk, chunk.Sine, noise_a, count, a, ExactSine{});
+        channel_[1].Bytes(chunk, chunk.Cosine, noise_b, count, b, ExactCosine{});
+    }
+
+private:
+    SimulatedChannel channel_[2];
+};
+
+void NoteSides(const SoftwareTriggerSettings& trigger, const uint8_t sample[2],
+               TriggerSides& sides) {
+    for (int ch = 0; ch < 2; ++ch) {
+        sides.Above[ch] = trigger.Level[ch] <= sample[ch];
+        sides.Below[ch] = !sides.Above[ch];
+    }
+}
+
+// Steps the phase from 0 until the software trigger holds or the search end is reached; t is
+// then the phase of the triggering sample. Returns whether the trigger held.
+bool SearchTrigger(const SimulatedSignal& signal, double dt, SimulationNoise& noise, double& t) {
+    const SoftwareTriggerSettings trigger = CurrentSoftwareTrigger();
+    TriggerSides sides;
+    uint8_t sample[2];
+    const SineCosine start = SimulationSinCos(0);
+    signal.Sample(0, start.sine, start.cosine, noise, sample);
+    NoteSides(trigger, sample, sides);
+    PhaseChunk chunk;
+    t = 0;
+    while (t < kSimulationTriggerSearchEnd) {
+        const double steps_left = (kSimulationTriggerSearchEnd - t) / dt + 1;
+        const size_t count = steps_left < kChunk ? static_cast<size_t>(steps_left) : kChunk;
+        const double next = StepPhases(t, dt, count, chunk);
+        for (size_t i = 0; i < count; ++i) {
+            t = chunk.Phase[i];
+            if (!(t < kSimulationTriggerSearchEnd)) {
+                return false;
+            }
+            signal.Sample(t, chunk.Sine[i], chunk.Cosine[i], noise, sample);
+            if (SoftwareTriggerHolds(trigger, sides, sample)) {
+                return true;
+            }
+            NoteSides(trigger, sample, sides);
+        }
+        t = next;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -50,49 +194,16 @@ double SimulationPhaseStep(uint8_t time_base) {
     return kSimulationRadiansPerStep * kPhaseStepFactor[time_base > last ? last : time_base];
 }
 
-uint8_t SimulationClamp(double x) {
-    if (x >= 255) {
-        return 255;
-    }
-    if (x <= 0) {
-        return 0;
-    }
-    return static_cast<uint8_t>(x);
-}
-
 uint16_t SimulatedData(uint16_t length_code) {
     if (length_code < 1 || length_code > kMaxLengthCode) {
         return kDataNoData;
     }
-    const ScopeStatusBlock& status = ScopeStatus;
-    SimulatedSignal signal{};
-    for (int ch = 0; ch < 2; ++ch) {
-        signal.Offset[ch] = SimulationOffset(status.FinePosition[ch], status.CoarseOffset[ch]);
-        signal.Amplitude[ch] = SimulationAmplitude(status.Range[ch]);
-    }
-    const double dt = SimulationPhaseStep(status.TimeBase);
-    const SoftwareTriggerSettings trigger = CurrentSoftwareTrigger();
+    const SimulatedSignal signal(ScopeStatus);
+    const double dt = SimulationPhaseStep(ScopeStatus.TimeBase);
+    SimulationNoise noise;
 
     double t = 0;
-    TriggerSides sides;
-    for (int ch = 0; ch < 2; ++ch) {
-        sides.Above[ch] = trigger.Level[ch] <= signal.Sample(ch, 0);
-        sides.Below[ch] = !sides.Above[ch];
-    }
-    bool triggered = false;
-    while (t < kSimulationTriggerSearchEnd) {
-        const uint8_t sample[2] = {signal.Sample(0, t), signal.Sample(1, t)};
-        if (SoftwareTriggerHolds(trigger, sides, sample)) {
-            triggered = true;
-            break;
-        }
-        for (int ch = 0; ch < 2; ++ch) {
-            sides.Above[ch] = trigger.Level[ch] <= sample[ch];
-            sides.Below[ch] = !sides.Above[ch];
-        }
-        t += dt;
-    }
-    if (!triggered) {
+    if (!SearchTrigger(signal, dt, noise, t)) {
         if (InstrumentState.TriggerMode != 0) {
             return kDataInProgress;
         }
@@ -100,10 +211,11 @@ uint16_t SimulatedData(uint16_t length_code) {
     }
 
     const size_t length = static_cast<size_t>(length_code) * kBlockSamples;
-    for (size_t i = 0; i < length; ++i) {
-        TraceBufferA[i] = signal.Sample(0, t);
-        TraceBufferB[i] = signal.Sample(1, t);
-        t += dt;
+    PhaseChunk chunk;
+    for (size_t start = 0; start < length; start += kChunk) {
+        const size_t count = std::min(kChunk, length - start);
+        t = StepPhases(t, dt, count, chunk);
+        signal.Samples(chunk, count, noise, TraceBufferA + start, TraceBufferB + start);
     }
     WriteTraceLengthWord(TraceBufferA, static_cast<uint16_t>(length));
     WriteTraceLengthWord(TraceBufferB, static_cast<uint16_t>(length));

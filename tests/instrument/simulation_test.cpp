@@ -1,11 +1,14 @@
 // The simulated instrument: records follow the sine/cosine formulas of the settings, the trigger
-// search places the record, and normal mode without a trigger delivers nothing.
+// search places the record, and normal mode without a trigger delivers nothing. The fast sine
+// and cosine never change a byte: records equal the formulas evaluated sample by sample.
 #include "acquisition_test_fixture.h"
+#include "instrument/acquisition_trigger.h"
 #include "instrument/simulation.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <vector>
 
 namespace k740::test {
@@ -157,6 +160,193 @@ TEST_F(SimulationTest, LengthCodesOutsideTheBufferAreRefused) {
     EXPECT_EQ(std::count(TraceBufferA, TraceBufferA + kTraceCapacity, 0xAA), kTraceCapacity);
     EXPECT_EQ(Data(63, 0, out), kDataReady);
     EXPECT_EQ(ReadTraceLengthWord(TraceBufferA), 63 * 512);
+}
+
+// The record as the formulas give it: one sample at a time with the C library's sine and cosine,
+// the noise taken from the same source in the same order (A before B at every sample).
+struct FormulaRecord {
+    uint16_t status = 0;
+    std::vector<uint8_t> a, b;
+};
+
+FormulaRecord EvaluateFormulas(uint16_t length_code) {
+    double offset[2], amplitude[2];
+    for (int ch = 0; ch < 2; ++ch) {
+        offset[ch] = ScopeStatus.FinePosition[ch] + ScopeStatus.CoarseOffset[ch] * 10 - 1397;
+        amplitude[ch] = SimulationAmplitude(ScopeStatus.Range[ch]);
+    }
+    const double dt = SimulationPhaseStep(ScopeStatus.TimeBase);
+    SimulationNoise noise;
+    auto sample = [&](int ch, double t) {
+        const double wave = ch == 0 ? std::sin(t) : std::cos(t);
+        const double n = noise.Next();
+        return SimulationClamp(offset[ch] + (n + amplitude[ch] * 12 * (wave + 1) - 1));
+    };
+
+    const SoftwareTriggerSettings trigger = CurrentSoftwareTrigger();
+    TriggerSides sides;
+    for (int ch = 0; ch < 2; ++ch) {
+        sides.Above[ch] = trigger.Level[ch] <= sample(ch, 0);
+        sides.Below[ch] = !sides.Above[ch];
+    }
+    double t = 0;
+    bool triggered = false;
+    while (t < 8.0) {
+        const uint8_t s[2] = {sample(0, t), sample(1, t)};
+        if (SoftwareTriggerHolds(trigger, sides, s)) {
+            triggered = true;
+            break;
+        }
+        for (int ch = 0; ch < 2; ++ch) {
+            sides.Above[ch] = trigger.Level[ch] <= s[ch];
+            sides.Below[ch] = !sides.Above[ch];
+        }
+        t += dt;
+    }
+    FormulaRecord record;
+    if (!triggered) {
+        if (InstrumentState.TriggerMode != 0) {
+            record.status = kDataInProgress;
+            return record;
+        }
+        t = AcquisitionRandom(4);
+    }
+    const size_t length = length_code * 512u;
+    for (size_t i = 0; i < length; ++i) {
+        record.a.push_back(sample(0, t));
+        record.b.push_back(sample(1, t));
+        t += dt;
+    }
+    WriteTraceLengthWord(record.a.data(), static_cast<uint16_t>(length));
+    WriteTraceLengthWord(record.b.data(), static_cast<uint16_t>(length));
+    record.status = kDataReady;
+    return record;
+}
+
+// Every range at every time base (phases up to 4e8 radians), with offsets that keep at least part
+// of the signal on the screen, random trigger settings and lengths up to the full memory.
+TEST_F(SimulationTest, RecordsEqualTheFormulasEvaluatedSampleBySample) {
+    std::mt19937 random(740);
+    auto pick = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    int records = 0;
+    for (uint8_t time_base = 0; time_base <= 22; ++time_base) {
+        for (uint8_t range = 0; range <= 8; ++range) {
+            for (int ch = 0; ch < 2; ++ch) {
+                ScopeStatus.FinePosition[ch] = static_cast<uint8_t>(pick(0, 255));
+                ScopeStatus.CoarseOffset[ch] = static_cast<uint8_t>(pick(112, 138));
+                ScopeStatus.Range[ch] = ch == 0 ? range : static_cast<uint8_t>(pick(0, 8));
+                InstrumentState.TriggerLevel[ch] = static_cast<uint8_t>(pick(0, 255));
+                InstrumentState.TriggerSlope[ch] = static_cast<uint8_t>(pick(0, 1));
+                InstrumentState.TriggerSourceOn[ch] = static_cast<uint8_t>(pick(0, 1));
+            }
+            ScopeStatus.TimeBase = time_base;
+            InstrumentState.TriggerMode = static_cast<uint8_t>(pick(0, 1));
+            const uint16_t length_code = time_base >= 20 ? 63 : static_cast<uint16_t>(pick(1, 63));
+            const uint32_t seed = static_cast<uint32_t>(pick(0, 1 << 30));
+            SCOPED_TRACE(::testing::Message() << "time base " << int(time_base) << " range "
+                                              << int(range) << " seed " << seed);
+
+            std::fill_n(TraceBufferA, kTraceCapacity, 0xAA);
+            std::fill_n(TraceBufferB, kTraceCapacity, 0xAA);
+            SeedAcquisitionRandom(seed);
+            const uint16_t status = SimulatedData(length_code);
+            SeedAcquisitionRandom(seed);
+            const FormulaRecord expected = EvaluateFormulas(length_code);
+
+            ASSERT_EQ(status, expected.status);
+            if (status != kDataReady) {
+                EXPECT_EQ(std::count(TraceBufferA, TraceBufferA + kTraceCapacity, 0xAA),
+                          kTraceCapacity);
+                continue;
+            }
+            ++records;
+            const size_t length = expected.a.size();
+            ASSERT_TRUE(std::equal(expected.a.begin(), expected.a.end(), TraceBufferA));
+            ASSERT_TRUE(std::equal(expected.b.begin(), expected.b.end(), TraceBufferB));
+            EXPECT_EQ(TraceBufferA[length], 0xAA); // nothing written past the record
+        }
+    }
+    // Most settings deliver a record (auto mode always does), so the comparison covered them.
+    EXPECT_GT(records, 23 * 9 / 2);
+}
+
+TEST(SimulationWaveTest, FastSineAndCosineStayFarInsideTheirBound) {
+    std::mt19937_64 random(7);
+    std::vector<double> phases;
+    for (double top : {1.0, 8.0, 1e3, 1e6, 4.2e8}) {
+        std::uniform_real_distribution<double> uniform(0, top);
+        for (int i = 0; i < 20000; ++i) {
+            phases.push_back(uniform(random));
+        }
+    }
+    // Around the quadrant boundaries, where the reduction switches polynomials.
+    for (double k : {1.0, 2.0, 3.0, 4.0, 1e3 + 1, 2.6e8 + 3}) {
+        const double boundary = (2 * k + 1) * std::numbers::pi / 4;
+        for (int ulps = -4; ulps <= 4; ++ulps) {
+            phases.push_back(boundary + ulps * boundary * 0x1p-52);
+        }
+    }
+    // Phases stepped by the slowest time base's step from deep into a full record.
+    for (double t = 4e8, dt = SimulationPhaseStep(22); t < 4e8 + 2e4 * dt; t += dt) {
+        phases.push_back(t);
+    }
+    double worst = 0;
+    for (double t : phases) {
+        const SineCosine fast = SimulationSinCos(t);
+        worst = std::max(
+            {worst, std::abs(fast.sine - std::sin(t)), std::abs(fast.cosine - std::cos(t))});
+    }
+    EXPECT_LT(worst, kSimulationWaveError * 1e-4);
+}
+
+// Levels placed on and just beside whole counts and the clamp limits: an approximate wave anywhere
+// inside the error bound gives the exact byte, and only undecidable cases ask for the exact wave.
+TEST(SimulationWaveTest, SampleBytesEqualTheExactWavesEvenOnWholeCounts) {
+    struct Case {
+        double offset, counts;
+    };
+    const Case cases[] = {{0, 12}, {-20, 30}, {40, 60}, {-1397, 6000}, {200, 120}, {13, 1200}};
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> error(-kSimulationWaveError, kSimulationWaveError);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "offset " << c.offset << " counts " << c.counts);
+        int asked = 0;
+        for (int level = -2; level <= 257; ++level) {
+            for (double noise : {0.0, 1.0}) {
+                // The wave whose level is the whole count, and its neighbours a few bits away.
+                const double on_count = (level - c.offset - noise + 1) / c.counts - 1;
+                if (on_count < -1 || on_count > 1) {
+                    continue;
+                }
+                for (double nudge : {0.0, 1e-15, -1e-15, 3e-11, -3e-11}) {
+                    const double exact = std::clamp(on_count + nudge, -1.0, 1.0);
+                    const uint8_t expected =
+                        SimulationClamp(c.offset + (noise + c.counts * (exact + 1) - 1));
+                    bool exact_asked = false;
+                    const uint8_t byte =
+                        SimulationSampleByte(c.offset, c.counts, noise, exact + error(random), [&] {
+                            exact_asked = true;
+                            return exact;
+                        });
+                    ASSERT_EQ(byte, expected) << "level " << level << " wave " << exact;
+                    asked += exact_asked;
+                }
+            }
+        }
+        EXPECT_GT(asked, 0);
+        // Far from whole counts the fast values decide alone.
+        bool exact_asked = false;
+        const double wave = (0.5 - c.offset + 1) / c.counts - 1;
+        if (wave > -1 && wave < 1) {
+            SimulationSampleByte(c.offset, c.counts, 0, wave, [&] {
+                exact_asked = true;
+                return wave;
+            });
+            EXPECT_FALSE(exact_asked);
+        }
+    }
 }
 
 } // namespace
