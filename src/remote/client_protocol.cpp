@@ -18,6 +18,12 @@ constexpr int kNoFrame = -1;
 constexpr size_t kChatHeaderSize = 4;
 constexpr size_t kMaxChatText = 65535;
 constexpr size_t kDataReplySize = 7;
+// Longest time one Data poll waits for the part of the exchange it lacks. The acquisition cycle
+// polls as fast as the user-interface thread is idle; without a wait it would spin and take the
+// processor from the receiver thread (and, on the same machine, from the server). The wait is
+// far shorter than anything a user notices, and a record that never comes still leaves every
+// poll returning promptly.
+constexpr std::chrono::microseconds kDataPollWait{2000};
 
 RemoteClientState state;
 // Bumped by the transport's threads on every connection change; the user-interface thread
@@ -188,8 +194,8 @@ bool TakeBlocks(bool wait, Deadline deadline) {
     return true;
 }
 
-uint16_t FinishRecordIfQueued() {
-    if (!TakeBlocks(false, Deadline{}))
+uint16_t FinishRecordIfQueued(Deadline deadline) {
+    if (!TakeBlocks(true, deadline))
         return 1;
     state.DataCurrent = state.EchoedGeneration == state.SettingsGeneration;
     return kDataRecordComplete;
@@ -318,13 +324,14 @@ uint16_t RemoteDataPoll(uint16_t lengthCode, uint8_t pollCode, uint8_t out[3]) {
         std::copy(state.DataDescriptor.begin(), state.DataDescriptor.end(), out);
         state.DataRequestOpen = true;
     }
+    const Deadline deadline = ReceiveQueue::Clock::now() + kDataPollWait;
     if (state.DataStatus == kDataRecordComplete)
-        return FinishRecordIfQueued();
-    ReadFrameUntil(false, Deadline{}, true);
+        return FinishRecordIfQueued(deadline);
+    ReadFrameUntil(true, deadline, true);
     // Status 2 means the trace buffers hold the record: a reply that has just announced its
     // blocks reports 2 only once they are unpacked.
     if (state.DataStatus == kDataRecordComplete)
-        return FinishRecordIfQueued();
+        return FinishRecordIfQueued(deadline);
     return state.DataStatus;
 }
 
