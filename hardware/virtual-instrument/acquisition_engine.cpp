@@ -279,20 +279,8 @@ double AcquisitionEngine::ChannelCounts(int channel, double t, const AnalogInput
 
 void AcquisitionEngine::SampleChannel(int channel, double t0, double dt, int count, uint8_t* out,
                                       size_t stride, const AnalogInputs& inputs) {
-    if (count <= 0)
-        return;
-    const FrontEnd& fe = inputs.channels[channel];
-    SignalSource& source = sources_[channel];
-    const bool comp = inputs.compensation_on;
-    const double response = fe.Response(source.Frequency(comp));
-    const double mean = fe.AcCoupled() ? 0.0 : source.Mean(comp);
-    const double noise = fe.NoiseFactor();
-    series_.resize(static_cast<size_t>(count));
-    source.PeriodicSeries(t0, dt, count, comp, series_.data());
-    for (int k = 0; k < count; ++k) {
-        const double volts = series_[k] * response + mean + source.Random() * noise;
-        out[k * stride] = Convert(fe.Counts(volts));
-    }
+    tapes_[channel].Fill(sources_[channel], inputs.channels[channel], inputs.compensation_on,
+                         ToPicoseconds(t0), ToPicoseconds(dt), count, out, stride);
 }
 
 double AcquisitionEngine::RecordStart(const Record& record) const {

@@ -15,15 +15,16 @@
 // u is 0 in real-time sampling and uniform in [0, 1) with equivalent-time sampling on; the phase
 // register then reads low + floor(u * (high - low)). In HT mode the record holds 32768 samples of
 // which the first (length code * 512) precede the trigger. Roll mode streams at the roll rate into
-// a FIFO of 32766 samples; a FIFO that overflows sets the overrun flag of the next block.
+// a FIFO of 32766 samples; a FIFO that overflows sets the overrun flag of the next block. Samples
+// come from a tape per channel, so repeated records of an unchanged signal cost a copy.
 #pragma once
+#include "virtual-instrument/channel_tape.h"
 #include "virtual-instrument/front_end.h"
 #include "virtual-instrument/signal_source.h"
 
 #include <array>
 #include <cstdint>
 #include <random>
-#include <vector>
 
 namespace k740 {
 
@@ -119,7 +120,7 @@ private:
     int main_edges_ = 0;
     double last_main_edge_ = 0;
 
-    std::vector<double> series_;
+    std::array<ChannelTape, 2> tapes_;
 
     double roll_origin_ = 0;
     double roll_period_ = 0;

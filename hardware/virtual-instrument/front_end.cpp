@@ -56,7 +56,8 @@ int RangeFromRelayWord(uint8_t word) {
 }
 
 FrontEnd::FrontEnd(const FrontEndSettings& s)
-    : grounded_(s.relay & kGround), ac_(!(s.relay & kDcCoupling)), filtered_(s.relay & kFilter) {
+    : settings_(s), grounded_(s.relay & kGround), ac_(!(s.relay & kDcCoupling)),
+      filtered_(s.relay & kFilter) {
     const int range = RangeFromRelayWord(s.relay);
     // Without a valid range code the attenuator is open: the input does not reach the amplifier.
     counts_per_volt_ = grounded_ || range < 0 ? 0.0

@@ -24,17 +24,21 @@ struct FrontEndSettings {
     uint8_t coarse = 0x80;
     uint8_t fine = 0x80;
     uint8_t trigger_dac = 0x80;
+
+    bool operator==(const FrontEndSettings&) const = default;
 };
 
 class FrontEnd {
 public:
     explicit FrontEnd(const FrontEndSettings& settings);
 
+    const FrontEndSettings& Settings() const { return settings_; }
     bool Grounded() const { return grounded_; }
     bool AcCoupled() const { return ac_; }
     bool Filtered() const { return filtered_; }
     // Input volts to converter counts, before the converter clips.
     double Counts(double volts) const { return centre_ + volts * counts_per_volt_; }
+    double CountsPerVolt() const { return counts_per_volt_; }
     // Screen level (counts) at which the trigger comparator switches.
     double TriggerCounts() const { return trigger_counts_; }
     // How much of the random part of the input the filter lets through.
@@ -43,6 +47,7 @@ public:
     double Response(double frequency) const;
 
 private:
+    FrontEndSettings settings_;
     bool grounded_;
     bool ac_;
     bool filtered_;

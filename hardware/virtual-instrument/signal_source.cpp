@@ -23,11 +23,20 @@ constexpr ShapeName kShapeNames[] = {
     {SignalShape::Compensation, "comp"},
 };
 
-double Fraction(double x) {
-    return x - std::floor(x);
-}
+constexpr double kPicosecondsPerSecond = 1e12;
+constexpr double kTimeWrapSeconds = 1e6;
+constexpr double kTimeWrapPicoseconds = kTimeWrapSeconds * kPicosecondsPerSecond;
 
 } // namespace
+
+Picoseconds ToPicoseconds(double seconds) {
+    return std::llround(std::fmod(seconds, kTimeWrapSeconds) * kPicosecondsPerSecond);
+}
+
+Picoseconds WithinPeriod(Picoseconds t, Picoseconds period) {
+    const Picoseconds r = t % period;
+    return r < 0 ? r + period : r;
+}
 
 bool ParseSignalShape(const std::string& text, SignalShape* shape) {
     for (const auto& entry : kShapeNames) {
@@ -69,9 +78,16 @@ double SignalSource::Frequency(bool compensation_on) const {
     return 0.0;
 }
 
-double SignalSource::Periodic(double t, bool compensation_on) const {
+Picoseconds SignalSource::Period(bool compensation_on) const {
+    const double frequency = Frequency(compensation_on);
+    if (!(frequency > 0))
+        return 1;
+    const double period = std::round(kPicosecondsPerSecond / frequency);
+    return static_cast<Picoseconds>(std::clamp(period, 1.0, kTimeWrapPicoseconds));
+}
+
+double SignalSource::AtPhase(double phase, bool compensation_on) const {
     const SignalSettings& s = settings_;
-    const double phase = Fraction(t * Frequency(compensation_on));
     switch (s.shape) {
     case SignalShape::Sine:
         return s.amplitude * std::sin(2.0 * std::numbers::pi * phase);
@@ -93,31 +109,28 @@ double SignalSource::Periodic(double t, bool compensation_on) const {
     return 0.0;
 }
 
-void SignalSource::PeriodicSeries(double t0, double dt, int n, bool compensation_on,
+double SignalSource::Periodic(double t, bool compensation_on) const {
+    return PeriodicAt(ToPicoseconds(t), compensation_on);
+}
+
+double SignalSource::PeriodicAt(Picoseconds t, bool compensation_on) const {
+    const Picoseconds period = Period(compensation_on);
+    return AtPhase(static_cast<double>(WithinPeriod(t, period)) / static_cast<double>(period),
+                   compensation_on);
+}
+
+void SignalSource::PeriodicSeries(Picoseconds t0, Picoseconds dt, int n, bool compensation_on,
                                   double* out) const {
-    if (settings_.shape != SignalShape::Sine) {
-        for (int k = 0; k < n; ++k)
-            out[k] = Periodic(t0 + k * dt, compensation_on);
-        return;
-    }
-    // A rotation per sample, started afresh from the exact phase every block so that rounding
-    // does not accumulate.
-    constexpr int kBlock = 256;
-    const double f = Frequency(compensation_on);
-    const double step = 2.0 * std::numbers::pi * Fraction(dt * f);
-    const double cos_step = std::cos(step);
-    const double sin_step = std::sin(step);
-    for (int begin = 0; begin < n; begin += kBlock) {
-        const double phase = 2.0 * std::numbers::pi * Fraction((t0 + begin * dt) * f);
-        double s = std::sin(phase);
-        double c = std::cos(phase);
-        const int end = std::min(n, begin + kBlock);
-        for (int k = begin; k < end; ++k) {
-            out[k] = settings_.amplitude * s;
-            const double next_s = s * cos_step + c * sin_step;
-            c = c * cos_step - s * sin_step;
-            s = next_s;
-        }
+    // The point within the period steps on in whole picoseconds, so every value is the one
+    // PeriodicAt gives for its own time.
+    const Picoseconds period = Period(compensation_on);
+    const Picoseconds step = WithinPeriod(dt, period);
+    Picoseconds at = WithinPeriod(t0, period);
+    for (int k = 0; k < n; ++k) {
+        out[k] = AtPhase(static_cast<double>(at) / static_cast<double>(period), compensation_on);
+        at += step;
+        if (at >= period)
+            at -= period;
     }
 }
 
@@ -128,10 +141,15 @@ double SignalSource::Mean(bool compensation_on) const {
     return mean;
 }
 
-double SignalSource::Random() {
+double SignalSource::NoisePeak() const {
     double peak = settings_.noise;
     if (settings_.shape == SignalShape::Noise)
         peak += settings_.amplitude;
+    return peak > 0 ? peak : 0.0;
+}
+
+double SignalSource::Random() {
+    const double peak = NoisePeak();
     return peak > 0 ? peak * Uniform() : 0.0;
 }
 
