@@ -260,8 +260,7 @@ void HubSession::ReplyData(uint8_t sequence, const uint8_t* p, std::vector<uint8
     uint32_t blockLengths[2];
     const uint8_t* traces[2] = {TraceBufferA, TraceBufferB};
     for (int channel = 0; channel < 2; ++channel) {
-        uLongf packedLength = packed_.size();
-        compress2(packed_.data(), &packedLength, traces[channel], length, Z_BEST_SPEED);
+        size_t packedLength = packer_.Pack(traces[channel], length, packed_.data(), packed_.size());
         blockLengths[channel] = static_cast<uint32_t>(packedLength);
         replies.insert(replies.end(), packed_.begin(), packed_.begin() + packedLength);
     }

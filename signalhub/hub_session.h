@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "signalhub/trace_pack.h"
+
 namespace k740 {
 
 enum class HubInstrument {
@@ -50,6 +52,7 @@ private:
     // record now being acquired was started.
     uint8_t appliedGeneration_ = 0;
     uint8_t recordGeneration_ = 0;
+    TracePacker packer_;
     std::vector<uint8_t> packed_;
     std::function<void(const HubRecordInfo&)> recordObserver_;
 };

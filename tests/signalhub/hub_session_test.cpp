@@ -95,22 +95,29 @@ TEST_F(HubSessionTest, ChatControlCharactersDoNotReachTheConsole) {
     EXPECT_EQ(chats, std::vector<std::string>{"a?[?"});
 }
 
-TEST_F(HubSessionTest, DataReplyCarriesBlocksThatUnpackToTheTraces) {
+// One session packs record after record with the same stream: each reply stands on its own,
+// whatever the length of the one before.
+TEST_F(HubSessionTest, DataRepliesCarryBlocksThatUnpackToTheTraces) {
     Feed({kOpSetTimeBase, 1, 10});
-    Bytes reply = Feed({kOpData, 1, 8, 0, 0});
-    ASSERT_GE(reply.size(), 7u + kDataBlockHeaderSize);
-    ASSERT_EQ(GetU16(reply.data() + 2), 2);
-    const uint8_t* header = reply.data() + 7;
-    uint32_t lengthA = GetU32(header + 2), lengthB = GetU32(header + 6);
-    ASSERT_EQ(reply.size(), 7 + kDataBlockHeaderSize + lengthA + lengthB);
-    Bytes plain(8 * 512);
-    uLongf size = plain.size();
-    ASSERT_EQ(uncompress(plain.data(), &size, header + 10, lengthA), Z_OK);
-    EXPECT_EQ(size, 8u * 512);
-    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), TraceBufferA));
-    size = plain.size();
-    ASSERT_EQ(uncompress(plain.data(), &size, header + 10 + lengthA, lengthB), Z_OK);
-    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), TraceBufferB));
+    for (uint8_t lengthCode : {8, 63, 1, 63}) {
+        SCOPED_TRACE(int(lengthCode));
+        Bytes reply = Feed({kOpData, 1, lengthCode, 0, 0});
+        ASSERT_GE(reply.size(), 7u + kDataBlockHeaderSize);
+        ASSERT_EQ(GetU16(reply.data() + 2), 2);
+        const uint8_t* header = reply.data() + 7;
+        uint32_t lengthA = GetU32(header + 2), lengthB = GetU32(header + 6);
+        ASSERT_EQ(reply.size(), 7 + kDataBlockHeaderSize + lengthA + lengthB);
+        const size_t length = lengthCode * 512u;
+        Bytes plain(length + 1);
+        uLongf size = plain.size();
+        ASSERT_EQ(uncompress(plain.data(), &size, header + 10, lengthA), Z_OK);
+        EXPECT_EQ(size, length);
+        EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + length, TraceBufferA));
+        size = plain.size();
+        ASSERT_EQ(uncompress(plain.data(), &size, header + 10 + lengthA, lengthB), Z_OK);
+        EXPECT_EQ(size, length);
+        EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + length, TraceBufferB));
+    }
 }
 
 // The first record after a settings change may have been started before it: its echo is the
