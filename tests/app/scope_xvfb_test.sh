@@ -4,6 +4,36 @@
 # Usage: scope_xvfb_test.sh BIN_DIR. Exit 77 (skipped) without Xvfb or ImageMagick.
 set -u
 bin=$1
+
+# Green and yellow pixels inside the display, which lies at (77, 44) of the main window below
+# the menu bar.
+trace_pixels() {
+    local colours
+    colours=$(convert "$1" -crop 480x220+87+70 -format %c histogram:info:- 2>/dev/null)
+    green=$(echo "$colours" | grep -i '#00FF00' | awk '{sum += $1} END {print sum + 0}')
+    yellow=$(echo "$colours" | grep -i '#FFFF00' | awk '{sum += $1} END {print sum + 0}')
+}
+
+if [ "${2:-}" = --inside-xvfb ]; then
+    tmp=$3
+    "$bin/scope" >"$tmp/scope.log" 2>&1 &
+    pid=$!
+    status=1
+    for _ in $(seq 20); do
+        sleep 1
+        import -window root "$tmp/screen.png" 2>/dev/null || continue
+        trace_pixels "$tmp/screen.png"
+        if [ "$green" -ge 200 ] && [ "$yellow" -ge 200 ]; then
+            status=0
+            break
+        fi
+    done
+    echo "green pixels: ${green:-0}, yellow pixels: ${yellow:-0}"
+    kill $pid
+    wait $pid 2>/dev/null
+    exit $status
+fi
+
 command -v xvfb-run >/dev/null && command -v convert >/dev/null && command -v import >/dev/null ||
     exit 77
 tmp=$(mktemp -d "${K740_TEST_TMP:-/tmp}/scope-xvfb.XXXXXX")
@@ -19,23 +49,10 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 
-timeout 60 xvfb-run -a -s "-screen 0 644x470x24" bash -c "
-    '$bin/scope' >'$tmp/scope.log' 2>&1 &
-    pid=\$!
-    sleep 5
-    import -window root '$tmp/screen.png'
-    kill \$pid
-    wait \$pid
-" || true
-
-# The display lies at (77, 44) of the main window, below the menu bar.
-colours=$(convert "$tmp/screen.png" -crop 480x220+87+70 -format %c histogram:info:- 2>/dev/null)
-green=$(echo "$colours" | grep -i '#00FF00' | awk '{sum += $1} END {print sum + 0}')
-yellow=$(echo "$colours" | grep -i '#FFFF00' | awk '{sum += $1} END {print sum + 0}')
-echo "green pixels: $green, yellow pixels: $yellow"
-if [ "$green" -lt 200 ] || [ "$yellow" -lt 200 ]; then
-    echo "FAIL: channels A and B are not drawn (screenshot kept in $tmp)"
-    cat "$tmp/scope.log"
-    exit 1
+if timeout 90 xvfb-run -a -s "-screen 0 644x470x24" "$0" "$bin" --inside-xvfb "$tmp"; then
+    rm -rf "$tmp"
+    exit 0
 fi
-rm -rf "$tmp"
+echo "FAIL: channels A and B are not drawn (screenshot and logs kept in $tmp)"
+cat "$tmp/scope.log"
+exit 1
