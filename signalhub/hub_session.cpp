@@ -42,8 +42,10 @@ std::string PrintableText(const uint8_t* text, size_t length) {
 
 } // namespace
 
-HubSession::HubSession(HubInstrument instrument)
-    : instrument_(instrument), packed_(kMaxCompressedBlock) {}
+HubSession::HubSession(HubInstrument instrument) : instrument_(instrument) {
+    for (std::vector<uint8_t>& block : packed_)
+        block.resize(kMaxCompressedBlock);
+}
 
 void HubSession::Reset() {
     pending_.clear();
@@ -257,15 +259,13 @@ void HubSession::ReplyData(uint8_t sequence, const uint8_t* p, std::vector<uint8
     uint8_t header[kDataBlockHeaderSize] = {echo, 0};
     size_t headerAt = replies.size();
     replies.insert(replies.end(), header, header + kDataBlockHeaderSize);
-    uint32_t blockLengths[2];
-    const uint8_t* traces[2] = {TraceBufferA, TraceBufferB};
-    for (int channel = 0; channel < 2; ++channel) {
-        size_t packedLength = packer_.Pack(traces[channel], length, packed_.data(), packed_.size());
-        blockLengths[channel] = static_cast<uint32_t>(packedLength);
-        replies.insert(replies.end(), packed_.begin(), packed_.begin() + packedLength);
-    }
-    PutU32(replies.data() + headerAt + 2, blockLengths[0]);
-    PutU32(replies.data() + headerAt + 6, blockLengths[1]);
+    RecordPacker::Block blocks[2] = {{TraceBufferA, packed_[0].data(), packed_[0].size()},
+                                     {TraceBufferB, packed_[1].data(), packed_[1].size()}};
+    packer_.Pack(blocks[0], blocks[1], length);
+    for (const RecordPacker::Block& block : blocks)
+        replies.insert(replies.end(), block.out, block.out + block.packed);
+    PutU32(replies.data() + headerAt + 2, static_cast<uint32_t>(blocks[0].packed));
+    PutU32(replies.data() + headerAt + 6, static_cast<uint32_t>(blocks[1].packed));
     if (recordObserver_) {
         recordObserver_({length, static_cast<uint32_t>(crc32(0, TraceBufferA, length)),
                          static_cast<uint32_t>(crc32(0, TraceBufferB, length)), echo});

@@ -52,8 +52,8 @@ private:
     // record now being acquired was started.
     uint8_t appliedGeneration_ = 0;
     uint8_t recordGeneration_ = 0;
-    TracePacker packer_;
-    std::vector<uint8_t> packed_;
+    RecordPacker packer_;
+    std::vector<uint8_t> packed_[2];
     std::function<void(const HubRecordInfo&)> recordObserver_;
 };
 

@@ -1,9 +1,13 @@
-// One reusable deflate stream for the trace blocks of Data replies: resetting it costs far less
-// than setting up a fresh one for every block.
+// Packing of the trace blocks of Data replies: a reusable deflate stream (resetting it costs far
+// less than setting up a fresh one for every block), and the two traces of a record packed at
+// once on two threads.
 #pragma once
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace k740 {
 
@@ -21,6 +25,36 @@ public:
 private:
     struct Stream;
     std::unique_ptr<Stream> stream_;
+};
+
+// Channel B is packed by a helper thread while the caller packs channel A.
+class RecordPacker {
+public:
+    RecordPacker();
+    ~RecordPacker();
+    RecordPacker(const RecordPacker&) = delete;
+    RecordPacker& operator=(const RecordPacker&) = delete;
+
+    struct Block {
+        const uint8_t* plain;
+        uint8_t* out;
+        size_t room;
+        size_t packed = 0; // set by Pack
+    };
+    // Packs count bytes of each block; returns when both are packed.
+    void Pack(Block& a, Block& b, size_t count);
+
+private:
+    void Helper();
+
+    TracePacker packerA_;
+    TracePacker packerB_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    Block* job_ = nullptr; // the block the helper is to pack; null when it is done
+    size_t jobCount_ = 0;
+    bool stop_ = false;
+    std::thread helper_;
 };
 
 } // namespace k740
