@@ -80,7 +80,8 @@ const std::array<uint8_t, kStatusRecordSize>& RemoteGetScopeStatus();
 
 // The Data operation of a remote device: a complete chat frame at the front of the queue is taken
 // and reported as 9; otherwise one step of RemoteDataPoll. out is written only when a request is
-// sent.
+// sent. A step that lacks the reply or the blocks waits for them for at most 2 ms, so that a
+// caller polling in a loop does not spin, and then returns as it would have at once.
 uint16_t RemoteData(uint16_t lengthCode, uint8_t pollCode, uint8_t out[3]);
 uint16_t RemoteDataPoll(uint16_t lengthCode, uint8_t pollCode, uint8_t out[3]);
 
