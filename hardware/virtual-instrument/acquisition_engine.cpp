@@ -293,25 +293,34 @@ bool AcquisitionEngine::FillScopeData(uint8_t* transfer, const AnalogInputs& inp
     const size_t step = GetU16(transfer + 4);
     if (step == 0)
         return false;
-    std::memset(transfer, 0, 2 * kRecordCapacity);
-    if (!record_.valid || first >= length)
-        return true;
-    const int positions = static_cast<int>((length - first + step - 1) / step);
-    const int count = std::min(positions, record_.count);
-    const double t0 = RecordStart(record_);
-    SampleChannel(0, t0, record_.period, count, transfer + first, step, inputs);
-    SampleChannel(1, t0, record_.period, count, transfer + kRecordCapacity + first, step, inputs);
+    int count = 0;
+    if (record_.valid && first < length) {
+        const int positions = static_cast<int>((length - first + step - 1) / step);
+        count = std::min(positions, record_.count);
+    }
+    FillChannels(transfer, first, step, count, inputs);
     return true;
 }
 
 void AcquisitionEngine::FillPreTriggerData(uint8_t* transfer, const AnalogInputs& inputs) {
-    std::memset(transfer, 0, 2 * kRecordCapacity);
-    if (!record_.valid)
-        return;
-    const int count = std::min(record_.count, kRecordCapacity);
+    FillChannels(transfer, 0, 1, record_.valid ? std::min(record_.count, kRecordCapacity) : 0,
+                 inputs);
+}
+
+void AcquisitionEngine::FillChannels(uint8_t* transfer, size_t first, size_t step, int count,
+                                     const AnalogInputs& inputs) {
     const double t0 = RecordStart(record_);
-    SampleChannel(0, t0, record_.period, count, transfer, 1, inputs);
-    SampleChannel(1, t0, record_.period, count, transfer + kRecordCapacity, 1, inputs);
+    for (int channel = 0; channel < 2; ++channel) {
+        uint8_t* samples = transfer + channel * kRecordCapacity;
+        // Positions without a sample read 0; a contiguous record leaves only its ends to clear.
+        if (count > 0 && step == 1) {
+            std::memset(samples, 0, first);
+            std::memset(samples + first + count, 0, kRecordCapacity - first - count);
+        } else {
+            std::memset(samples, 0, kRecordCapacity);
+        }
+        SampleChannel(channel, t0, record_.period, count, samples + first, step, inputs);
+    }
 }
 
 void AcquisitionEngine::FillRollData(double t, uint8_t* transfer, const AnalogInputs& inputs) {

@@ -100,6 +100,10 @@ private:
     void SampleChannel(int channel, double t0, double dt, int count, uint8_t* out, size_t stride,
                        const AnalogInputs& inputs);
     double RecordStart(const Record& record) const;
+    // Both channels of the record's first count samples into the transfer buffer, channel A at
+    // positions first, first + step, ..., channel B likewise 32768 bytes further; 0 elsewhere.
+    void FillChannels(uint8_t* transfer, size_t first, size_t step, int count,
+                      const AnalogInputs& inputs);
 
     std::array<SignalSource, 2>& sources_;
     SignalSource& external_;

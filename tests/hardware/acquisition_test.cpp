@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <numbers>
 #include <set>
 
@@ -315,6 +317,106 @@ TEST(Acquisition, TimeTriggerNeedsAQuietSpanOfConstantZeroSamplesBeforeTheEdge) 
         h.Write(7, static_cast<uint8_t>(raw >> 8));
         h.Arm(1, kClock10us);
         EXPECT_EQ(h.WaitComplete(1e-3, 50), c.triggers);
+    }
+}
+
+TEST(Acquisition, RecordsWithChangesBetweenThemEqualThoseOfAFreshInstrument) {
+    // One instrument keeps recording while time moves on and settings change; for every record a
+    // new instrument with the same settings, forced at the same instant, must deliver the same
+    // bytes on both channels.
+    struct Step {
+        const char* what;
+        int64_t advance_ns;
+        int clock_code;
+        std::function<void(InstrumentHost&)> change;
+    };
+    const auto none = [](InstrumentHost&) {};
+    const auto signal = [](int channel, SignalSettings s) {
+        return [=](InstrumentHost& h) { h.port.Instrument(0)->Signal(channel).SetSettings(s); };
+    };
+    const Step steps[] = {
+        {"first record", 1'000'000, kClock20ns, none},
+        {"10 us later", 10'000, kClock20ns, none},
+        {"1.23 ms later", 1'230'000, kClock20ns, none},
+        {"7 ns later, off the sample grid", 7, kClock20ns, none},
+        {"range of A", 2'000'000, kClock20ns, [](InstrumentHost& h) { h.SetRelay(0, 4); }},
+        {"offset of B", 2'000'000, kClock20ns, [](InstrumentHost& h) { h.SetDac(1, 1, 0x85); }},
+        {"gain of A", 2'000'000, kClock20ns, [](InstrumentHost& h) { h.SetDac(0, 0, 0x90); }},
+        {"fine offset of A", 2'000'000, kClock20ns,
+         [](InstrumentHost& h) { h.SetDac(0, 2, 0x70); }},
+        {"B AC coupled and filtered", 2'000'000, kClock20ns,
+         [](InstrumentHost& h) { h.SetRelay(1, 7, false, true); }},
+        {"A grounded", 2'000'000, kClock20ns,
+         [](InstrumentHost& h) { h.SetRelay(0, 4, true, false, true); }},
+        {"A back on its input", 2'000'000, kClock20ns, [](InstrumentHost& h) { h.SetRelay(0, 4); }},
+        {"signal on A", 2'000'000, kClock20ns, signal(0, {SignalShape::Sine, 1000.0, 0.4, 0.2, 0})},
+        {"signal on B", 2'000'000, kClock20ns,
+         signal(1, {SignalShape::Triangle, 3000.0, 0.5, 0.0, 0})},
+        {"sample clock", 2'000'000, kClock10us, none},
+        {"compensation generator on", 400'000'000, kClock10us,
+         [](InstrumentHost& h) {
+             h.port.Instrument(0)->Signal(0).SetSettings({SignalShape::Compensation, 0, 0, 0, 0});
+             h.Write(4, 0x83);
+         }},
+    };
+    const InstrumentOptions options;
+    InstrumentHost kept(options);
+    Prepare(kept, 5, 128, true);
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(steps[i].what);
+        steps[i].change(kept);
+        kept.clock.Advance(steps[i].advance_ns);
+        InstrumentHost fresh(options);
+        Prepare(fresh, 5, 128, true);
+        for (size_t j = 0; j <= i; ++j)
+            steps[j].change(fresh);
+        fresh.clock.Advance(kept.clock.Now());
+        std::vector<uint8_t> records[2];
+        for (InstrumentHost* h : {&kept, &fresh}) {
+            h->Arm(63, steps[i].clock_code);
+            h->Force();
+            ASSERT_TRUE(h->WaitComplete(1e-3));
+            records[h == &fresh] = h->Retrieve(63 * 512);
+        }
+        ASSERT_EQ(records[0].size(), 65536u);
+        EXPECT_EQ(records[0], records[1]);
+    }
+}
+
+TEST(Acquisition, PositionsARequestLeavesWithoutASampleReadZero) {
+    // A record of 1024 samples: 0.3 V DC on A at 0.1 V/div reads 224, B (0 V) reads 128.
+    InstrumentOptions o;
+    o.channels[0] = {SignalShape::Dc, 0.0, 0.0, 0.3, 0.0};
+    o.channels[1] = {SignalShape::Dc, 0.0, 0.0, 0.0, 0.0};
+    InstrumentHost h(o);
+    Prepare(h, 3, 128, true);
+    h.Arm(2, kClock10us);
+    h.Force();
+    ASSERT_TRUE(h.WaitComplete(1e-3));
+    struct Case {
+        int length;
+        int first;
+        int step;
+    };
+    const Case cases[] = {{512, 0, 1}, {2048, 0, 1}, {512, 100, 1}, {512, 3, 4}, {100, 200, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.length << " from " << c.first << " every " << c.step);
+        std::vector<uint8_t> transfer(65536, 0xEE);
+        const uint8_t request[6] = {
+            static_cast<uint8_t>(c.length), static_cast<uint8_t>(c.length >> 8),
+            static_cast<uint8_t>(c.first),  0,
+            static_cast<uint8_t>(c.step),   0};
+        std::copy(std::begin(request), std::end(request), transfer.begin());
+        h.host.WriteAddress(13);
+        ASSERT_TRUE(h.host.Request(kRequestScopeData, {}, transfer.data(), 65536));
+        int wrong = 0;
+        for (int p = 0; p < 32768; ++p) {
+            const bool sampled = p >= c.first && p < c.length && (p - c.first) % c.step == 0 &&
+                                 (p - c.first) / c.step < 1024;
+            wrong += transfer[p] != (sampled ? 224 : 0);
+            wrong += transfer[32768 + p] != (sampled ? 128 : 0);
+        }
+        EXPECT_EQ(wrong, 0);
     }
 }
 
