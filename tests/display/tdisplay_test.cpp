@@ -197,11 +197,12 @@ TEST(TDisplay, OnlyChangedBlocksAreRedrawnAndTheLastBlockHasTenPoints) {
     EXPECT_EQ(f.display.Picture().PixelAt(480, 100), kGreen);
 
     // Column 490 is shared: the block at 480 ends there and the block at 490 starts there.
+    // The segment 489..490 belongs to the block at 480 only.
     Memory n = m;
     n[490] = 200;
-    writes = f.display.Picture().PixelWrites();
+    EXPECT_EQ(f.display.Picture().PixelAt(489, 90), kBlack);
     f.Record(n);
-    EXPECT_GT(f.display.Picture().PixelWrites() - writes, lastBlockWrites);
+    EXPECT_EQ(f.display.Picture().PixelAt(489, 90), kGreen);
 
     Fixture fresh;
     fresh.display.ShowChannel(0, true);
