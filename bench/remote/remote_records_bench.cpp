@@ -1,6 +1,7 @@
 // Full-memory records per second: through a signalhub process over loopback, beside the same
-// bytes sent raw over a loopback socket and beside local Data; and the client's share of a record
-// (framing, queue, unpacking) beside zlib's own inflate of the same blocks.
+// bytes sent raw over a loopback socket, beside local Data and beside the server's own answer to
+// one Data request; and the client's share of a record (framing, queue, unpacking) beside zlib's
+// own inflate of the same blocks.
 #include "instrument/data.h"
 #include "instrument/instrument_lifecycle.h"
 #include "instrument/instrument_state.h"
@@ -9,6 +10,7 @@
 #include "remote/receive_queue.h"
 #include "remote/remote_instrument_link.h"
 #include "remote/wire.h"
+#include "signalhub/hub_session.h"
 
 #include <benchmark/benchmark.h>
 
@@ -87,6 +89,23 @@ void BM_LocalData(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LocalData)->Unit(benchmark::kMicrosecond);
+
+// The server's work on one Data request, in process: the simulated record and its packing.
+void BM_ServerDataReply(benchmark::State& state) {
+    StartInstrumentLayer();
+    InstrumentState.Remote = false;
+    HubSession session(HubInstrument::Simulation);
+    const uint8_t request[] = {kOpData, 0, kFullMemory, 0, 0};
+    std::vector<uint8_t> replies;
+    std::vector<std::string> chats;
+    for (auto _ : state) {
+        replies.clear();
+        session.Receive(request, sizeof request, replies, chats);
+        benchmark::DoNotOptimize(replies.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ServerDataReply)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // A signalhub child process on a free loopback port.
 struct Hub {
