@@ -40,6 +40,34 @@ namespace {
 
 // Bresenham along the major axis; the loop stops before the end point. The raster operation is
 // a template argument so that the per-pixel work has no branch on it.
+// A steep line inside the picture, drawn as vertical runs: the same pixels as the point-by-point
+// loop below, with the decision where x steps taken once per run instead of once per pixel.
+template <bool kXor>
+uint64_t SteepLine(uint32_t* pixels, int x0, int y0, int dx, int dy, int sx, int sy,
+                   uint32_t value) {
+    constexpr int W = Raster::kWidth;
+    uint32_t* p = pixels + static_cast<long>(y0) * W + x0;
+    const long step = static_cast<long>(sy) * W;
+    int remaining = dy;
+    int err = 2 * dx - dy;
+    while (remaining > 0) {
+        // Pixels up to and including the one after which x steps: the first k with
+        // err + (k - 1) * 2dx > 0.
+        int run = dx == 0 ? remaining : err > 0 ? 1 : -err / (2 * dx) + 2;
+        const bool steps = run <= remaining;
+        run = std::min(run, remaining);
+        for (int k = 0; k < run; ++k, p += step) {
+            *p = kXor ? *p ^ value : value;
+        }
+        remaining -= run;
+        if (steps) {
+            p += sx;
+            err += run * 2 * dx - 2 * dy;
+        }
+    }
+    return static_cast<uint64_t>(dy);
+}
+
 template <bool kXor, bool kClip>
 uint64_t DrawLine(uint32_t* pixels, int x0, int y0, int x1, int y1, uint32_t colour) {
     constexpr int W = Raster::kWidth;
@@ -49,6 +77,9 @@ uint64_t DrawLine(uint32_t* pixels, int x0, int y0, int x1, int y1, uint32_t col
     const int dy = std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1;
     const int sy = y0 < y1 ? 1 : -1;
+    if (!kClip && dy > dx) {
+        return SteepLine<kXor>(pixels, x0, y0, dx, dy, sx, sy, value);
+    }
     const bool xMajor = dx >= dy;
     const int major = xMajor ? dx : dy;
     const int minor = xMajor ? dy : dx;

@@ -125,6 +125,40 @@ TEST(Raster, LineLeavesOutItsEndPointAndXorTwiceRestores) {
     EXPECT_EQ(CountColour(r, kBlack), Raster::kWidth * Raster::kHeight);
 }
 
+TEST(Raster, LinesMatchAPointByPointBresenham) {
+    // The reference: one decision per pixel, the end point left out.
+    auto reference = [](Raster& r, int x0, int y0, int x1, int y1) {
+        const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+        const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+        const bool xMajor = dx >= dy;
+        const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+        int x = x0, y = y0, err = 2 * minor - major;
+        for (int i = 0; i < major; ++i) {
+            r.SetPixel(x, y, kGreen, RasterOp::Xor);
+            if (err > 0) {
+                (xMajor ? y : x) += xMajor ? sy : sx;
+                err -= 2 * major;
+            }
+            err += 2 * minor;
+            (xMajor ? x : y) += xMajor ? sx : sy;
+        }
+    };
+    uint32_t seed = 99;
+    auto next = [&] { return (seed = seed * 1103515245 + 12345) >> 16; };
+    for (int round = 0; round < 500; ++round) {
+        const int x0 = next() % 500, y0 = next() % 256;
+        // Mostly steep lines of a few columns, as traces draw them, and some of any slope.
+        const int x1 = round % 4 ? std::clamp(x0 + static_cast<int>(next() % 7) - 3, 0, 499)
+                                 : static_cast<int>(next() % 500);
+        const int y1 = next() % 256;
+        Raster drawn, expected;
+        drawn.Line(x0, y0, x1, y1, kGreen, RasterOp::Xor);
+        reference(expected, x0, y0, x1, y1);
+        ASSERT_TRUE(SamePicture(drawn, expected))
+            << "(" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ")";
+    }
+}
+
 TEST(Raster, ClipsOutsidePoints) {
     Raster r;
     r.Line(-5, -1, 505, -1, kGreen, RasterOp::Copy);
