@@ -32,6 +32,41 @@ struct PhaseChunk {
     double Cosine[kChunk];
 };
 
+// The loops below are built twice: for the processors of the last decade, with twice as wide
+// vectors, and for any x86-64. Both do the same IEEE operations (no fused multiply-adds), so
+// their results are the same.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define K740_WIDE_VECTOR_CLONES [[gnu::target_clones("avx2", "default")]]
+#else
+#define K740_WIDE_VECTOR_CLONES
+#endif
+
+// Sines and cosines of count phases below kSimulationFastPhaseLimit.
+K740_WIDE_VECTOR_CLONES void FastWaves(const double* phase, size_t count, double* sine,
+                                       double* cosine) {
+    for (size_t i = 0; i < count; ++i) {
+        const SineCosine wave = SimulationFastSinCos(phase[i]);
+        sine[i] = wave.sine;
+        cosine[i] = wave.cosine;
+    }
+}
+
+// The byte bounds of count samples of one channel: the byte for the wave value less and plus
+// the error bound. Returns nonzero when some pair differs.
+K740_WIDE_VECTOR_CLONES int32_t ByteBounds(double offset, double counts, const double* noise,
+                                           const double* wave, size_t count, int32_t* low,
+                                           int32_t* high) {
+    int32_t open = 0;
+    for (size_t i = 0; i < count; ++i) {
+        low[i] = static_cast<int32_t>(SimulationClampedLevel(
+            SimulationLevel(offset, counts, noise[i], wave[i] - kSimulationWaveError)));
+        high[i] = static_cast<int32_t>(SimulationClampedLevel(
+            SimulationLevel(offset, counts, noise[i], wave[i] + kSimulationWaveError)));
+        open |= low[i] ^ high[i];
+    }
+    return open;
+}
+
 // Fills count (at most kChunk) phases from t on with their sines and cosines; returns the phase
 // after the last.
 double StepPhases(double t, double dt, size_t count, PhaseChunk& chunk) {
@@ -41,11 +76,7 @@ double StepPhases(double t, double dt, size_t count, PhaseChunk& chunk) {
     }
     // The phases only grow, from at least 0.
     if (chunk.Phase[count - 1] < kSimulationFastPhaseLimit) {
-        for (size_t i = 0; i < count; ++i) {
-            const SineCosine wave = SimulationFastSinCos(chunk.Phase[i]);
-            chunk.Sine[i] = wave.sine;
-            chunk.Cosine[i] = wave.cosine;
-        }
+        FastWaves(chunk.Phase, count, chunk.Sine, chunk.Cosine);
     } else {
         for (size_t i = 0; i < count; ++i) {
             const SineCosine wave = SimulationSinCos(chunk.Phase[i]);
@@ -80,14 +111,7 @@ struct SimulatedChannel {
                uint8_t* out, Exact exact) const {
         int32_t low[kChunk];
         int32_t high[kChunk];
-        int32_t open = 0;
-        for (size_t i = 0; i < count; ++i) {
-            low[i] = static_cast<int32_t>(SimulationClampedLevel(
-                SimulationLevel(Offset, Counts, noise[i], wave[i] - kSimulationWaveError)));
-            high[i] = static_cast<int32_t>(SimulationClampedLevel(
-                SimulationLevel(Offset, Counts, noise[i], wave[i] + kSimulationWaveError)));
-            open |= low[i] ^ high[i];
-        }
+        const int32_t open = ByteBounds(Offset, Counts, noise, wave, count, low, high);
         for (size_t i = 0; i < count; ++i) {
             out[i] = static_cast<uint8_t>(low[i]);
         }
