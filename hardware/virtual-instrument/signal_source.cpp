@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 
 namespace k740 {
 
@@ -122,16 +123,20 @@ double SignalSource::PeriodicAt(Picoseconds t, bool compensation_on) const {
 void SignalSource::PeriodicSeries(Picoseconds t0, Picoseconds dt, int n, bool compensation_on,
                                   double* out) const {
     // The point within the period steps on in whole picoseconds, so every value is the one
-    // PeriodicAt gives for its own time.
+    // PeriodicAt gives for its own time, and once that point comes round again the values repeat.
     const Picoseconds period = Period(compensation_on);
     const Picoseconds step = WithinPeriod(dt, period);
+    const int distinct =
+        static_cast<int>(std::min<Picoseconds>(n, period / std::gcd(period, step)));
     Picoseconds at = WithinPeriod(t0, period);
-    for (int k = 0; k < n; ++k) {
+    for (int k = 0; k < distinct; ++k) {
         out[k] = AtPhase(static_cast<double>(at) / static_cast<double>(period), compensation_on);
         at += step;
         if (at >= period)
             at -= period;
     }
+    for (int k = distinct; k < n; ++k)
+        out[k] = out[k - distinct];
 }
 
 double SignalSource::Mean(bool compensation_on) const {
