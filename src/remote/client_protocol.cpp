@@ -177,6 +177,15 @@ int ReadFrameUntil(bool wait, Deadline deadline, bool showChat) {
     return op;
 }
 
+// The opcode at the front of the queue, waiting for it until the deadline; kNoFrame when none
+// came.
+int FrontOpcode(Deadline deadline) {
+    uint8_t op = 0;
+    if (!Have(1, true, deadline) || TheReceiveQueue().Peek(&op, 1, false) != 1)
+        return kNoFrame;
+    return op;
+}
+
 // Takes both compressed blocks of a status-2 Data reply and unpacks them into the trace buffers.
 bool TakeBlocks(bool wait, Deadline deadline) {
     size_t lengthA = state.BlockLengthA;
@@ -327,7 +336,10 @@ uint16_t RemoteDataPoll(uint16_t lengthCode, uint8_t pollCode, uint8_t out[3]) {
     const Deadline deadline = ReceiveQueue::Clock::now() + kDataPollWait;
     if (state.DataStatus == kDataRecordComplete)
         return FinishRecordIfQueued(deadline);
-    ReadFrameUntil(true, deadline, true);
+    // A chat frame that arrives meanwhile is left at the front: the next Data call takes it
+    // and reports it as 9.
+    if (FrontOpcode(deadline) != kOpChatText)
+        ReadFrameUntil(true, deadline, true);
     // Status 2 means the trace buffers hold the record: a reply that has just announced its
     // blocks reports 2 only once they are unpacked.
     if (state.DataStatus == kDataRecordComplete)

@@ -256,6 +256,20 @@ TEST_F(ClientProtocol, DataOperationReportsChatAsNine) {
     EXPECT_TRUE(FramesWithOpcode(kOpData).empty());
 }
 
+// A chat frame that comes while a poll waits for the Data reply is not taken by the poll: the
+// next Data call reports it as 9, and the reply behind it is then read as usual.
+TEST_F(ClientProtocol, ChatArrivingDuringAPollIsLeftForTheNextDataCall) {
+    EXPECT_EQ(RemoteData(5, 0, out), 1); // sends the request; nothing has come
+    Serve(test::Concat({test::ChatFrame("while you wait"), test::DataFrame(3, {7, 8, 9})}));
+    EXPECT_EQ(RemoteDataPoll(5, 1, out), 1);
+    EXPECT_TRUE(shownChat.empty());
+    EXPECT_EQ(RemoteData(5, 1, out), kDataChatArrived);
+    EXPECT_EQ(ReceivedChatText(), "while you wait");
+    EXPECT_EQ(RemoteData(5, 1, out), 3);
+    EXPECT_TRUE(shownChat.empty());
+    EXPECT_EQ(FramesWithOpcode(kOpData).size(), 1u);
+}
+
 TEST_F(ClientProtocol, UnaskedAndErrorFramesAreDroppedOnTheWayToTheReply) {
     // ActivatePrinterPort's reply carries one byte.
     Serve(test::Concat({Bytes{kOpNetCommunicationError, 0}, Bytes{kOpSetHT, 0},
