@@ -105,7 +105,7 @@ void BM_DeviceBulkRead(benchmark::State& state) {
         transfer[5] = 0;
         uint32_t returned = 0;
         const auto start = std::chrono::steady_clock::now();
-        g_rig->port.IoControl(k740::kEppRetrieveScopeData, nullptr, 0, transfer.data(),
+        g_rig->port.IoControl(k740::kRequestScopeData, nullptr, 0, transfer.data(),
                               static_cast<uint32_t>(transfer.size()), &returned);
         benchmark::DoNotOptimize(transfer.data());
         Keep("device bulk read", Seconds(start));
@@ -136,9 +136,9 @@ public:
     bool IoControl(uint32_t code, const uint8_t*, uint32_t, uint8_t* output, uint32_t output_length,
                    uint32_t* returned) override {
         *returned = 0;
-        if (code == k740::kEppRetrieveScopeData && output_length >= record_.size()) {
+        if (code == k740::kRequestScopeData && output_length >= record_.size()) {
             std::memcpy(output, record_.data(), record_.size());
-        } else if (code == k740::kEppPortIo && output_length >= 1) {
+        } else if (code == k740::kRequestPortIo && output_length >= 1) {
             output[0] = 0; // status: complete
             *returned = 1;
         }

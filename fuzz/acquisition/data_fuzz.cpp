@@ -34,15 +34,15 @@ public:
     bool IoControl(uint32_t code, const uint8_t*, uint32_t, uint8_t* output, uint32_t output_length,
                    uint32_t* returned) override {
         *returned = 0;
-        if (code == k740::kEppPortIo) {
+        if (code == k740::kRequestPortIo) {
             if (output_length >= 1) {
                 output[0] = Next();
                 *returned = 1;
             }
             return true;
         }
-        if ((code == k740::kEppRetrieveScopeData || code == k740::kEppRetrievePreTrigger ||
-             code == k740::kEppRetrieveRoll) &&
+        if ((code == k740::kRequestScopeData || code == k740::kRequestPreTriggerData ||
+             code == k740::kRequestRollData) &&
             output_length >= k740::kTransferBufferSize) {
             // A short pattern repeated over the whole buffer, then the header bytes a roll
             // block carries.
@@ -53,7 +53,7 @@ public:
             for (size_t i = 0; i < k740::kTransferBufferSize; ++i) {
                 output[i] = pattern[i % sizeof pattern];
             }
-            if (code == k740::kEppRetrieveRoll) {
+            if (code == k740::kRequestRollData) {
                 output[0] = Next();
                 output[1] = Next();
                 output[k740::kTransferChannelB] = Next() & 1;

@@ -5,22 +5,6 @@
 
 namespace k740 {
 
-// Driver request codes.
-constexpr uint32_t kEppPortIo = 0xA028E400;
-constexpr uint32_t kEppPortWrite = 0x900;
-constexpr uint32_t kEppPortRead = 0x800;
-constexpr uint32_t kEppAddressOffset = 3;
-constexpr uint32_t kEppDataOffset = 4;
-constexpr uint32_t kEppLoadFpga = 0x9C40E442;
-constexpr uint32_t kEppRetrieveScopeData = 0x9C40E446;
-constexpr uint32_t kEppRetrievePreTrigger = 0x9C40E44A;
-constexpr uint32_t kEppRetrieveRoll = 0x9C40E44E;
-constexpr uint32_t kEppSelectPortMode = 0x9C40E452;
-constexpr uint32_t kEppPortOwner = 0x9C40E456;
-constexpr uint32_t kEppReadCalibration = 0x9C40E458;
-constexpr uint32_t kEppStartUp = 0x9C40E466;
-constexpr uint32_t kEppDriverVersion = 0x9C40E46A;
-
 class EppBackend : public PortBackend {
 public:
     explicit EppBackend(ZulepbDevice& device) : device_(device) {}

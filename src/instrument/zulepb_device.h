@@ -15,10 +15,29 @@ public:
                            uint8_t* output, uint32_t output_length, uint32_t* returned) = 0;
 };
 
+// Request codes. u32 operation, u32 register offset, u32 value: write the EPP address (offset 3)
+// or data (offset 4) register; u32 operation, u32 offset: read one byte of the data register.
+constexpr uint32_t kRequestPortIo = 0xA028E400;
+constexpr uint32_t kPortOpWrite = 0x900;
+constexpr uint32_t kPortOpRead = 0x800;
+constexpr uint32_t kEppAddressRegister = 3;
+constexpr uint32_t kEppDataRegister = 4;
+
+constexpr uint32_t kRequestLoadFpga = 0x9C40E442;        // output buffer = configuration bytes
+constexpr uint32_t kRequestScopeData = 0x9C40E446;       // output = 65536-byte transfer buffer
+constexpr uint32_t kRequestPreTriggerData = 0x9C40E44A;  // output = 65536-byte transfer buffer
+constexpr uint32_t kRequestRollData = 0x9C40E44E;        // output = 65536-byte transfer buffer
+constexpr uint32_t kRequestPortMode = 0x9C40E452;        // input u32 mode
+constexpr uint32_t kRequestPortOwner = 0x9C40E456;       // input u32 owner: 0 printer, 1 instrument
+constexpr uint32_t kRequestCalibrationWord = 0x9C40E458; // input u32 index, output u16
+constexpr uint32_t kRequestStartUp = 0x9C40E466;
+constexpr uint32_t kRequestDriverVersion = 0x9C40E46A; // output 2 bytes: major, minor
+
 // Wire form of one request on the virtual port service's Unix-domain socket, all fields
 // little-endian:
 //   request: u32 code, u32 input length, u32 output length, u32 preset length,
-//            input bytes, preset bytes (the first min(output length, 8) bytes of the output)
+//            input bytes, preset bytes (the output bytes the request reads: the whole buffer
+//            for kRequestLoadFpga, else the first min(output length, 8) bytes)
 //   reply:   u32 ok (1 = done, 0 = failed), u32 returned length (<= output length),
 //            returned bytes
 // A request the service cannot parse gets the reply ok = 0 with no bytes; the service goes on.

@@ -123,7 +123,7 @@ bool ZulepbSocketClient::Transact(uint32_t code, const uint8_t* input, uint32_t 
     // The FPGA request carries its configuration bytes in the output buffer, so all of it travels
     // as preset; other requests only preset a short header or default.
     const uint32_t preset_length =
-        code == kEppLoadFpga ? output_length : std::min(output_length, kZulepbPresetLength);
+        code == kRequestLoadFpga ? output_length : std::min(output_length, kZulepbPresetLength);
     request_.clear();
     AppendU32(request_, code);
     AppendU32(request_, input_length);

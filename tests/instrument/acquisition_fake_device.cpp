@@ -25,17 +25,17 @@ bool AcquisitionFakeDevice::IoControl(uint32_t code, const uint8_t* input, uint3
     if (returned) {
         *returned = 0;
     }
-    if (code == kEppPortIo && input_length >= 8) {
+    if (code == kRequestPortIo && input_length >= 8) {
         const uint32_t op = U32(input);
         const uint32_t offset = U32(input + 4);
-        if (op == kEppPortWrite && input_length >= 12) {
+        if (op == kPortOpWrite && input_length >= 12) {
             const uint8_t value = input[8];
-            if (offset == kEppAddressOffset) {
+            if (offset == kEppAddressRegister) {
                 selected_slot_ = value & 0x0F;
-            } else if (offset == kEppDataOffset) {
+            } else if (offset == kEppDataRegister) {
                 writes.push_back({selected_slot_, value});
             }
-        } else if (op == kEppPortRead && output_length >= 1) {
+        } else if (op == kPortOpRead && output_length >= 1) {
             output[0] = selected_slot_ >= 0 ? read_value[selected_slot_] : 0;
             if (returned) {
                 *returned = 1;
@@ -43,7 +43,7 @@ bool AcquisitionFakeDevice::IoControl(uint32_t code, const uint8_t* input, uint3
         }
         return true;
     }
-    if (code == kEppRetrieveScopeData && output_length >= 65536) {
+    if (code == kRequestScopeData && output_length >= 65536) {
         const RecordRequest request{U16(output), U16(output + 2), U16(output + 4)};
         record_requests.push_back(request);
         for (int i = 0; i < request.length && i < 32768; ++i) {
@@ -52,7 +52,7 @@ bool AcquisitionFakeDevice::IoControl(uint32_t code, const uint8_t* input, uint3
         }
         return true;
     }
-    if (code == kEppRetrievePreTrigger && output_length >= 65536) {
+    if (code == kRequestPreTriggerData && output_length >= 65536) {
         ++ht_reads;
         for (int i = 0; i < 32768; ++i) {
             output[i] = sample(0, i);
@@ -60,7 +60,7 @@ bool AcquisitionFakeDevice::IoControl(uint32_t code, const uint8_t* input, uint3
         }
         return true;
     }
-    if (code == kEppRetrieveRoll && output_length >= 65536) {
+    if (code == kRequestRollData && output_length >= 65536) {
         ++roll_reads;
         std::memset(output, 0, 65536);
         if (!roll_blocks.empty()) {

@@ -20,20 +20,20 @@ bool FakePort::IoControl(uint32_t code, const uint8_t* input, uint32_t input_len
     if (returned)
         *returned = 0;
     switch (code) {
-    case kEppPortIo: {
+    case kRequestPortIo: {
         if (input_length < 8)
             return false;
         const uint32_t operation = GetU32(input), offset = GetU32(input + 4);
-        if (operation == kEppPortWrite && input_length >= 12) {
+        if (operation == kPortOpWrite && input_length >= 12) {
             const uint8_t value = static_cast<uint8_t>(GetU32(input + 8));
             writes.push_back({offset, value});
-            if (offset == kEppAddressOffset)
+            if (offset == kEppAddressRegister)
                 address_register = value;
-            else if (offset == kEppDataOffset)
+            else if (offset == kEppDataRegister)
                 WriteData(value);
             return true;
         }
-        if (operation == kEppPortRead && output_length >= 1) {
+        if (operation == kPortOpRead && output_length >= 1) {
             output[0] = ReadData();
             if (returned)
                 *returned = 1;
@@ -41,14 +41,14 @@ bool FakePort::IoControl(uint32_t code, const uint8_t* input, uint32_t input_len
         }
         return false;
     }
-    case kEppSelectPortMode:
+    case kRequestPortMode:
         port_mode = static_cast<int>(GetU32(input));
         port_modes.push_back(port_mode);
         return true;
-    case kEppPortOwner:
+    case kRequestPortOwner:
         owners.push_back(GetU32(input));
         return true;
-    case kEppReadCalibration: {
+    case kRequestCalibrationWord: {
         auto& device = instruments[address_register >> 4];
         if (!device)
             return false;
@@ -57,10 +57,10 @@ bool FakePort::IoControl(uint32_t code, const uint8_t* input, uint32_t input_len
         output[1] = static_cast<uint8_t>(word >> 8);
         return true;
     }
-    case kEppLoadFpga:
+    case kRequestLoadFpga:
         ReceiveConfiguration(output, output_length);
         return true;
-    case kEppDriverVersion:
+    case kRequestDriverVersion:
         output[0] = 3;
         output[1] = 7;
         return true;
@@ -138,7 +138,7 @@ void FakePort::ReceiveConfiguration(const uint8_t* bytes, uint32_t length) {
 std::vector<uint8_t> FakePort::DataWrites() const {
     std::vector<uint8_t> out;
     for (const PortWrite& w : writes) {
-        if (w.offset == kEppDataOffset)
+        if (w.offset == kEppDataRegister)
             out.push_back(w.value);
     }
     return out;

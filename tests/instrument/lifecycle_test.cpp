@@ -43,7 +43,7 @@ TEST_F(LifecycleTest, StartUpGivesDefaultsAndCallsTheDriverOnce) {
     InstrumentState.TimeBase = 9;
     DeviceNibble = 0x70;
     InstrumentStartUp();
-    EXPECT_THAT(port.requests, Contains(kEppStartUp));
+    EXPECT_THAT(port.requests, Contains(kRequestStartUp));
     const InstrumentStateRecord& s = InstrumentState;
     EXPECT_EQ(s.TimeBase, 0);
     EXPECT_EQ(s.DeviceAddress, 0xFF);

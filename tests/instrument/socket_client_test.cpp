@@ -124,9 +124,9 @@ Answer Reply(bool ok, std::vector<uint8_t> bytes) {
 
 TEST(SocketClient, RequestsTravelInTheWireForm) {
     ScriptedServer server([](const Request& r) {
-        if (r.code == kEppPortIo && r.output_length == 1)
+        if (r.code == kRequestPortIo && r.output_length == 1)
             return Reply(true, {0x5A});
-        if (r.code == kEppReadCalibration)
+        if (r.code == kRequestCalibrationWord)
             return Reply(true, {0x34, 0x12});
         return Reply(true, {});
     });
@@ -140,14 +140,14 @@ TEST(SocketClient, RequestsTravelInTheWireForm) {
 
     ASSERT_EQ(server.requests.size(), 4u);
     const Request& write = server.requests[0];
-    EXPECT_EQ(write.code, kEppPortIo);
+    EXPECT_EQ(write.code, kRequestPortIo);
     EXPECT_EQ(write.input_length, 12u);
-    EXPECT_EQ(U32(write.input.data()), kEppPortWrite);
+    EXPECT_EQ(U32(write.input.data()), kPortOpWrite);
     EXPECT_EQ(U32(write.input.data() + 4), 3u);
     EXPECT_EQ(U32(write.input.data() + 8), 0x51u);
     EXPECT_EQ(write.output_length, 0u);
     const Request& read = server.requests[1];
-    EXPECT_EQ(U32(read.input.data()), kEppPortRead);
+    EXPECT_EQ(U32(read.input.data()), kPortOpRead);
     EXPECT_EQ(U32(read.input.data() + 4), 4u);
     EXPECT_EQ(read.output_length, 1u);
     const Request& eeprom = server.requests[2];
@@ -155,7 +155,7 @@ TEST(SocketClient, RequestsTravelInTheWireForm) {
     // The preset of 0x15B3 travels, so a failing service leaves it in place.
     EXPECT_EQ(eeprom.preset, (std::vector<uint8_t>{0xB3, 0x15}));
     const Request& fpga = server.requests[3];
-    EXPECT_EQ(fpga.code, kEppLoadFpga);
+    EXPECT_EQ(fpga.code, kRequestLoadFpga);
     EXPECT_EQ(fpga.input_length, 0u);
     EXPECT_EQ(fpga.preset, configuration);
     EXPECT_EQ(server.Connections(), 1);
