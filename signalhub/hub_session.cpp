@@ -49,6 +49,8 @@ HubSession::HubSession(HubInstrument instrument) : instrument_(instrument) {
 
 void HubSession::Reset() {
     pending_.clear();
+    prepared_ = false;
+    dataWasLast_ = false;
 }
 
 void HubSession::SetRecordObserver(std::function<void(const HubRecordInfo&)> observer) {
@@ -235,18 +237,49 @@ void HubSession::Execute(uint8_t op, uint8_t sequence, const uint8_t* p, size_t 
     default:
         break; // the error opcode and the printer base: nothing to do, nothing to answer
     }
+    dataWasLast_ = op == kOpData;
+    if (!dataWasLast_)
+        prepared_ = false;
     if (CommandTable[op].stepsGeneration)
         appliedGeneration_ = sequence;
 }
 
+void HubSession::Acquire(uint16_t lengthCode, uint8_t pollCode) {
+    DataOutputs out;
+    status_ = Data(lengthCode, pollCode, out);
+    descriptor_[0] = out.ResultByte;
+    descriptor_[1] = out.Phase;
+    descriptor_[2] = out.InterleaveFactor;
+    lengthCode_ = lengthCode;
+    pollCode_ = pollCode;
+    if (status_ != kDataReady)
+        return;
+    length_ =
+        std::min<size_t>(std::max<uint16_t>(lengthCode, 1) * kBlockSamples, kTraceUnpackLimit);
+    RecordPacker::Block blocks[2] = {{TraceBufferA, packed_[0].data(), packed_[0].size()},
+                                     {TraceBufferB, packed_[1].data(), packed_[1].size()}};
+    packer_.Pack(blocks[0], blocks[1], length_);
+    packedLength_[0] = blocks[0].packed;
+    packedLength_[1] = blocks[1].packed;
+}
+
+void HubSession::PrepareNextRecord() {
+    if (instrument_ != HubInstrument::Simulation || !dataWasLast_ || prepared_ ||
+        status_ != kDataReady)
+        return;
+    Acquire(lengthCode_, pollCode_);
+    prepared_ = status_ == kDataReady;
+}
+
 void HubSession::ReplyData(uint8_t sequence, const uint8_t* p, std::vector<uint8_t>& replies) {
     uint16_t lengthCode = GetU16(p) & 0x3F;
-    DataOutputs out;
-    uint16_t status = Data(lengthCode, p[2], out);
-    uint8_t frame[7] = {kOpData, sequence, 0, 0, out.ResultByte, out.Phase, out.InterleaveFactor};
-    PutU16(frame + 2, status);
+    if (!prepared_ || lengthCode != lengthCode_)
+        Acquire(lengthCode, p[2]);
+    prepared_ = false;
+    uint8_t frame[7] = {kOpData, sequence, 0, 0, descriptor_[0], descriptor_[1], descriptor_[2]};
+    PutU16(frame + 2, status_);
     replies.insert(replies.end(), frame, frame + 7);
-    if (status != kDataReady)
+    if (status_ != kDataReady)
         return;
 
     // A record may have been started before the latest settings arrived: it is echoed with the
@@ -254,21 +287,17 @@ void HubSession::ReplyData(uint8_t sequence, const uint8_t* p, std::vector<uint8
     // current one.
     uint8_t echo = recordGeneration_;
     recordGeneration_ = appliedGeneration_;
-    size_t length =
-        std::min<size_t>(std::max<uint16_t>(lengthCode, 1) * kBlockSamples, kTraceUnpackLimit);
     uint8_t header[kDataBlockHeaderSize] = {echo, 0};
-    size_t headerAt = replies.size();
+    PutU32(header + 2, static_cast<uint32_t>(packedLength_[0]));
+    PutU32(header + 6, static_cast<uint32_t>(packedLength_[1]));
     replies.insert(replies.end(), header, header + kDataBlockHeaderSize);
-    RecordPacker::Block blocks[2] = {{TraceBufferA, packed_[0].data(), packed_[0].size()},
-                                     {TraceBufferB, packed_[1].data(), packed_[1].size()}};
-    packer_.Pack(blocks[0], blocks[1], length);
-    for (const RecordPacker::Block& block : blocks)
-        replies.insert(replies.end(), block.out, block.out + block.packed);
-    PutU32(replies.data() + headerAt + 2, static_cast<uint32_t>(blocks[0].packed));
-    PutU32(replies.data() + headerAt + 6, static_cast<uint32_t>(blocks[1].packed));
+    for (int channel = 0; channel < 2; ++channel)
+        replies.insert(replies.end(), packed_[channel].begin(),
+                       packed_[channel].begin() +
+                           static_cast<std::ptrdiff_t>(packedLength_[channel]));
     if (recordObserver_) {
-        recordObserver_({length, static_cast<uint32_t>(crc32(0, TraceBufferA, length)),
-                         static_cast<uint32_t>(crc32(0, TraceBufferB, length)), echo});
+        recordObserver_({length_, static_cast<uint32_t>(crc32(0, TraceBufferA, length_)),
+                         static_cast<uint32_t>(crc32(0, TraceBufferB, length_)), echo});
     }
 }
 

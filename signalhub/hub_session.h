@@ -35,6 +35,12 @@ public:
     void Receive(const uint8_t* bytes, size_t count, std::vector<uint8_t>& replies,
                  std::vector<std::string>& chats);
 
+    // Between requests: on the simulation, when the last request was Data and delivered a
+    // record, the next record is acquired and packed now, while the client is busy with the one
+    // it got. A Data request with the same length code is answered with it; any other request
+    // first drops it, so that no record reflects settings older than the request before it.
+    void PrepareNextRecord();
+
     // Called for every record sent (a diagnostic trail for tests and troubleshooting).
     void SetRecordObserver(std::function<void(const HubRecordInfo&)> observer);
 
@@ -45,6 +51,8 @@ private:
     void Execute(uint8_t op, uint8_t sequence, const uint8_t* payload, size_t length,
                  std::vector<uint8_t>& replies, std::vector<std::string>& chats);
     void ReplyData(uint8_t sequence, const uint8_t* payload, std::vector<uint8_t>& replies);
+    // Data on the instrument layer, and for a record its packing into packed_.
+    void Acquire(uint16_t lengthCode, uint8_t pollCode);
 
     HubInstrument instrument_;
     std::vector<uint8_t> pending_;
@@ -53,7 +61,17 @@ private:
     uint8_t appliedGeneration_ = 0;
     uint8_t recordGeneration_ = 0;
     RecordPacker packer_;
+    // The latest acquisition: Data's status and outputs, and for a record its packed blocks.
+    uint16_t status_ = 0;
+    uint8_t descriptor_[3] = {};
+    uint16_t lengthCode_ = 0;
+    uint8_t pollCode_ = 0;
+    size_t length_ = 0;
     std::vector<uint8_t> packed_[2];
+    size_t packedLength_[2] = {};
+    // The latest acquisition is a record acquired ahead of its request, not yet sent.
+    bool prepared_ = false;
+    bool dataWasLast_ = false; // the latest request executed was Data
     std::function<void(const HubRecordInfo&)> recordObserver_;
 };
 

@@ -205,8 +205,11 @@ private:
         for (const std::string& text : chats_)
             std::printf("%s\n", text.c_str());
         std::fflush(stdout);
-        if (!replies_.empty() && !SendAll(client_, replies_))
+        if (!replies_.empty() && !SendAll(client_, replies_)) {
             DropClient();
+            return;
+        }
+        session_.PrepareNextRecord();
     }
 
     bool ReadOperatorInput(std::string& typed) {

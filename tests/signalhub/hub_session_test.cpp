@@ -13,6 +13,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace k740 {
 namespace {
 
@@ -117,6 +119,55 @@ TEST_F(HubSessionTest, DataRepliesCarryBlocksThatUnpackToTheTraces) {
         ASSERT_EQ(uncompress(plain.data(), &size, header + 10 + lengthA, lengthB), Z_OK);
         EXPECT_EQ(size, length);
         EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + length, TraceBufferB));
+    }
+}
+
+// Channel A of a Data reply with a record, unpacked.
+Bytes UnpackedA(const Bytes& reply) {
+    if (reply.size() < 7 + kDataBlockHeaderSize || GetU16(reply.data() + 2) != 2)
+        return {};
+    Bytes plain(kTraceUnpackLimit);
+    uLongf size = plain.size();
+    const uint8_t* header = reply.data() + 7;
+    if (uncompress(plain.data(), &size, header + 10, GetU32(header + 2)) != Z_OK)
+        return {};
+    plain.resize(size);
+    return plain;
+}
+
+// The record acquired ahead answers the next Data request only when nothing came between and
+// the length is the same; otherwise the request gets a record acquired after what came between.
+TEST_F(HubSessionTest, RecordAcquiredAheadServesOnlyAnUninterruptedRequest) {
+    Feed({kOpSetTriggerMode, 1, 0}); // auto: every request delivers a record
+    const uint8_t coarse = Feed({kOpGetScopeStatus, 1})[2 + 3];
+    struct Case {
+        const char* name;
+        Bytes between; // requests between the acquisition ahead and the next Data request
+        uint8_t lengthCode;
+        bool aheadServes;
+    };
+    const Case cases[] = {
+        {"nothing", {}, 4, true},
+        {"offset far above the screen", {kOpSetVert2, 2, 0, 255}, 4, false},
+        {"status request", {kOpGetScopeStatus, 2}, 4, false},
+        {"other length", {}, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(UnpackedA(Feed({kOpData, 2, 4, 0, 0})).empty());
+        session.PrepareNextRecord();
+        const Bytes ahead(TraceBufferA, TraceBufferA + 4 * 512);
+        Feed(c.between);
+        const Bytes delivered = UnpackedA(Feed({kOpData, 2, c.lengthCode, 0, 0}));
+        ASSERT_EQ(delivered.size(), c.lengthCode * 512u);
+        EXPECT_TRUE(std::equal(delivered.begin(), delivered.end(), TraceBufferA));
+        // Noise makes two acquisitions differ.
+        EXPECT_EQ(delivered == ahead, c.aheadServes);
+        if (c.between.size() == 4 && c.between[0] == kOpSetVert2) {
+            EXPECT_EQ(std::count(delivered.begin() + 2, delivered.end(), 255),
+                      static_cast<std::ptrdiff_t>(delivered.size() - 2));
+            Feed({kOpSetVert2, 3, 0, coarse});
+        }
     }
 }
 
