@@ -9,7 +9,9 @@ bin=build/bin
 if [ -x "$bin/zulepbd" ] && ! "$bin/zulepbd" --status >/dev/null 2>&1; then
     "$bin/zulepbd" --daemon
 fi
-if [ -x "$bin/scope" ]; then
-    exec "$bin/scope" "$@"
+"$bin/zulepbd" --status || true
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display (DISPLAY is not set): scope runs on a virtual X server (xvfb-run)." >&2
+    exec xvfb-run -a "$bin/scope" "$@"
 fi
-"$bin/zulepbd" --status
+exec "$bin/scope" "$@"
