@@ -34,8 +34,16 @@ struct PhaseChunk {
 
 // The loops below are built twice: for the processors of the last decade, with twice as wide
 // vectors, and for any x86-64. Both do the same IEEE operations (no fused multiply-adds), so
-// their results are the same.
-#if defined(__x86_64__) && defined(__GNUC__)
+// their results are the same. The choice is made by the loader, before a thread or memory
+// sanitizer's runtime is ready to run the instrumented chooser: such builds take one version.
+#if defined(__SANITIZE_THREAD__)
+#define K740_SINGLE_VERSION_LOOPS
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define K740_SINGLE_VERSION_LOOPS
+#endif
+#endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(K740_SINGLE_VERSION_LOOPS)
 #define K740_WIDE_VECTOR_CLONES [[gnu::target_clones("avx2", "default")]]
 #else
 #define K740_WIDE_VECTOR_CLONES
