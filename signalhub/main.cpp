@@ -146,19 +146,23 @@ public:
         while (!stopRequested) {
             pollfd fds[3];
             int count = 0;
-            fds[count++] = {client_ >= 0 ? client_ : listener_, POLLIN, 0};
+            const int polled = client_ >= 0 ? client_ : listener_;
+            fds[count++] = {polled, POLLIN, 0};
             if (stdinOpen)
                 fds[count++] = {STDIN_FILENO, POLLIN, 0};
             if (poll(fds, count, kPollMs) <= 0)
                 continue;
-            if (fds[0].revents) {
-                if (client_ >= 0)
-                    ServeClient();
-                else
-                    Accept();
-            }
+            // The operator's lines go out before the replies to requests that came meanwhile,
+            // as they would had the server not been busy.
             if (stdinOpen && count > 1 && fds[1].revents)
                 stdinOpen = ReadOperatorInput(typed);
+            // A failed send of a chat line may have dropped the client polled for.
+            if (fds[0].revents) {
+                if (polled == listener_)
+                    Accept();
+                else if (polled == client_)
+                    ServeClient();
+            }
         }
         // No new connection may slip in while the client is being let go.
         close(listener_);
