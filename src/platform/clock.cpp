@@ -24,9 +24,13 @@ uint32_t SystemCentiseconds() {
 
 } // namespace
 
-uint32_t CentisecondsOfDay() { return Source() ? Source()() : SystemCentiseconds(); }
+uint32_t CentisecondsOfDay() {
+    return Source() ? Source()() : SystemCentiseconds();
+}
 
-void SetCentisecondSource(std::function<uint32_t()> source) { Source() = std::move(source); }
+void SetCentisecondSource(std::function<uint32_t()> source) {
+    Source() = std::move(source);
+}
 
 void WaitCentiseconds(uint32_t n) {
     const uint32_t start = CentisecondsOfDay();

@@ -14,7 +14,9 @@ MessageHook& Hook() {
 
 } // namespace
 
-void SetMessageHook(MessageHook hook) { Hook() = std::move(hook); }
+void SetMessageHook(MessageHook hook) {
+    Hook() = std::move(hook);
+}
 
 void ShowMessage(const std::string& caption, const std::string& text, MessageIcon icon) {
     if (Hook()) {

@@ -13,7 +13,9 @@ namespace k740 {
 
 namespace {
 
-std::string LockPath(const std::string& name) { return RuntimeDirectory() + "/" + name + ".lock"; }
+std::string LockPath(const std::string& name) {
+    return RuntimeDirectory() + "/" + name + ".lock";
+}
 
 int OpenLockFile(const std::string& name) {
     return open(LockPath(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -61,9 +63,13 @@ bool NamedLock::Acquire(bool wait) {
     return false;
 }
 
-bool NamedLock::TryLock() { return Acquire(false); }
+bool NamedLock::TryLock() {
+    return Acquire(false);
+}
 
-void NamedLock::Lock() { Acquire(true); }
+void NamedLock::Lock() {
+    Acquire(true);
+}
 
 void NamedLock::Unlock() {
     std::lock_guard guard(mutex_);

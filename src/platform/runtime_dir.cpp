@@ -9,8 +9,8 @@ namespace k740 {
 
 std::string RuntimeDirectory() {
     const char* base = std::getenv("XDG_RUNTIME_DIR");
-    std::string dir = (base && *base) ? std::string(base) + "/k740"
-                                      : "/tmp/k740-" + std::to_string(getuid());
+    std::string dir =
+        (base && *base) ? std::string(base) + "/k740" : "/tmp/k740-" + std::to_string(getuid());
     mkdir(dir.c_str(), 0700);
     return dir;
 }

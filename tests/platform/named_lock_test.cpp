@@ -11,7 +11,9 @@
 namespace k740 {
 namespace {
 
-std::string UniqueName(const char* base) { return std::string(base) + std::to_string(getpid()); }
+std::string UniqueName(const char* base) {
+    return std::string(base) + std::to_string(getpid());
+}
 
 // Runs body in a child process and returns its exit status.
 template <typename Body> int InChild(Body body) {
