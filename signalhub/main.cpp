@@ -4,6 +4,7 @@
 #include "instrument/instrument_operations.h"
 #include "instrument/instrument_state.h"
 #include "platform/message_hook.h"
+#include "platform/socket_io.h"
 #include "signalhub/hub_session.h"
 
 #include <arpa/inet.h>
@@ -111,19 +112,6 @@ int Listen(const Options& options, uint16_t& boundPort) {
     return fd;
 }
 
-bool SendAll(int fd, const std::vector<uint8_t>& bytes) {
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        sent += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 HubInstrument ChooseInstrument(bool virtualInstrument) {
     if (virtualInstrument) {
         int result = InitHardware(0, 1);
@@ -209,7 +197,7 @@ private:
         for (const std::string& text : chats_)
             std::printf("%s\n", text.c_str());
         std::fflush(stdout);
-        if (!replies_.empty() && !SendAll(client_, replies_)) {
+        if (!replies_.empty() && !SendAll(client_, replies_.data(), replies_.size())) {
             DropClient();
             return;
         }
@@ -232,7 +220,8 @@ private:
                 line.pop_back();
             if (client_ < 0)
                 std::fprintf(stderr, "signalhub: no client connected; not sent\n");
-            else if (!SendAll(client_, HubSession::ChatFrame(line)))
+            else if (const auto frame = HubSession::ChatFrame(line);
+                     !SendAll(client_, frame.data(), frame.size()))
                 DropClient();
         }
         return true;

@@ -1,6 +1,7 @@
 // Blocking request/reply exchange with the virtual port service.
 #include "zulepbd/service_client.h"
 
+#include "platform/socket_io.h"
 #include "virtual-instrument/zulepb_requests.h"
 
 #include <cerrno>
@@ -51,30 +52,12 @@ bool ServiceConnection::Connect(const std::string& path, int timeout_ms) {
 }
 
 bool ServiceConnection::SendRaw(const std::vector<uint8_t>& bytes) {
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        sent += static_cast<size_t>(n);
-    }
-    return true;
+    return SendAll(fd_, bytes.data(), bytes.size());
 }
 
 bool ServiceConnection::ReceiveRaw(size_t length, std::vector<uint8_t>* bytes) {
     bytes->resize(length);
-    size_t got = 0;
-    while (got < length) {
-        const ssize_t n = recv(fd_, bytes->data() + got, length - got, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        got += static_cast<size_t>(n);
-    }
-    return true;
+    return ReceiveAll(fd_, bytes->data(), length);
 }
 
 bool ServiceConnection::Request(uint32_t code, const std::vector<uint8_t>& input,

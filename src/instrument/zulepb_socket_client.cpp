@@ -3,6 +3,7 @@
 
 #include "instrument/epp_backend.h"
 #include "platform/runtime_dir.h"
+#include "platform/socket_io.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,36 +28,6 @@ uint32_t GetU32(const uint8_t* in) {
 
 bool IsTimeout() {
     return errno == EAGAIN || errno == EWOULDBLOCK;
-}
-
-bool SendAll(int fd, const uint8_t* data, size_t length) {
-    while (length > 0) {
-        ssize_t n = send(fd, data, length, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n == 0)
-            errno = 0; // the peer closed: not a time-out
-        if (n <= 0)
-            return false;
-        data += n;
-        length -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool ReceiveAll(int fd, uint8_t* data, size_t length) {
-    while (length > 0) {
-        ssize_t n = recv(fd, data, length, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n == 0)
-            errno = 0; // the peer closed: not a time-out
-        if (n <= 0)
-            return false;
-        data += n;
-        length -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 } // namespace

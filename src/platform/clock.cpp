@@ -39,8 +39,9 @@ void WaitCentiseconds(uint32_t n) {
 }
 
 void Delay(uint32_t n) {
-    for (volatile uint32_t i = 0; i < n * 1024u; i = i + 1) {
-    }
+    // The empty asm keeps the compiler from removing the loop.
+    for (uint32_t i = 0; i < n * 1024u; ++i)
+        asm volatile("" ::: "memory");
 }
 
 } // namespace k740
