@@ -6,8 +6,8 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build -G Ninja
 cmake --build build
 bin=build/bin
-if [ -x "$bin/zulepbd" ] && ! "$bin/zulepbd" --status >/dev/null 2>&1; then
-    "$bin/zulepbd" --daemon
+if ! "$bin/zulepbd" --status >/dev/null 2>&1; then
+    "$bin/zulepbd" --daemon --signals hardware/demo-signals.txt
 fi
 "$bin/zulepbd" --status || true
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
