@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <memory>
 
-#include "spectrum.h"
-#include "spectrum_window.h"
+#include "fft_window.h"
+#include "frequency_analysis.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "spectrum.h"
+#include "frequency_analysis.h"
 
 namespace k740::fft {
 

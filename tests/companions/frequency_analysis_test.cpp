@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "spectrum.h"
+#include "frequency_analysis.h"
 
 namespace k740::fft {
 namespace {

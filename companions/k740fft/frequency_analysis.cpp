@@ -1,5 +1,5 @@
 // Spectrum computation of the FFT window, independent of any screen.
-#include "spectrum.h"
+#include "frequency_analysis.h"
 
 #include <fftw3.h>
 

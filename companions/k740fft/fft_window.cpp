@@ -1,5 +1,5 @@
 // Painting of the spectrum window.
-#include "spectrum_window.h"
+#include "fft_window.h"
 
 #include <QPainter>
 #include <QPainterPath>
