@@ -75,19 +75,24 @@ bool StartRig(const std::string& runtime_dir) {
     return true;
 }
 
-void BM_DataFullRecord(benchmark::State& state) {
+// Calls Data until a full record is delivered, running between_polls after each call.
+template <typename BetweenPolls> void AcquireFullRecord(BetweenPolls between_polls) {
     k740::DataOutputs out;
     uint16_t status = 0;
+    do {
+        status = k740::Data(kFullLengthCode,
+                            status == k740::kDataNoData || status == k740::kDataReady
+                                ? 0
+                                : static_cast<uint8_t>(status),
+                            out);
+        between_polls();
+    } while (status != k740::kDataReady);
+}
+
+void BM_DataFullRecord(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        do {
-            status = k740::Data(kFullLengthCode,
-                                status == k740::kDataNoData || status == k740::kDataReady
-                                    ? 0
-                                    : static_cast<uint8_t>(status),
-                                out);
-            g_rig->clock.Advance(kPollInterval);
-        } while (status != k740::kDataReady);
+        AcquireFullRecord([] { g_rig->clock.Advance(kPollInterval); });
         benchmark::DoNotOptimize(k740::TraceBufferA[kFullRecord - 1]);
         Keep("Data full record", Seconds(start));
     }
@@ -152,17 +157,9 @@ private:
 void BM_DataOnInstantDevice(benchmark::State& state) {
     InstantDevice device;
     k740::AttachZulepbDevice(&device);
-    k740::DataOutputs out;
-    uint16_t status = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        do {
-            status = k740::Data(kFullLengthCode,
-                                status == k740::kDataNoData || status == k740::kDataReady
-                                    ? 0
-                                    : static_cast<uint8_t>(status),
-                                out);
-        } while (status != k740::kDataReady);
+        AcquireFullRecord([] {});
         benchmark::DoNotOptimize(k740::TraceBufferA[kFullRecord - 1]);
         Keep("Data on instant device", Seconds(start));
     }
