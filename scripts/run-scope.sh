@@ -12,6 +12,7 @@ fi
 "$bin/zulepbd" --status || true
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display (DISPLAY is not set): scope runs on a virtual X server (xvfb-run)." >&2
+    export QT_QPA_PLATFORM=xcb # the virtual X server, whatever the environment names
     exec xvfb-run -a "$bin/scope" "$@"
 fi
 exec "$bin/scope" "$@"

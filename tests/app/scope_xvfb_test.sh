@@ -16,7 +16,8 @@ trace_pixels() {
 
 if [ "${2:-}" = --inside-xvfb ]; then
     tmp=$3
-    "$bin/scope" >"$tmp/scope.log" 2>&1 &
+    # On the virtual X server whatever platform the environment names (CI often sets offscreen).
+    QT_QPA_PLATFORM=xcb "$bin/scope" >"$tmp/scope.log" 2>&1 &
     pid=$!
     status=1
     for _ in $(seq 20); do
