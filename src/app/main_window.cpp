@@ -35,8 +35,8 @@ constexpr int kDeviceListOther = 5121;
 constexpr int kColourBarA = 5110;
 constexpr int kColourBarB = 5109;
 constexpr int kLinkCheckMs = 3000;
-constexpr QPoint kDisplayPosition(77, 44);
 constexpr int kClientWidth = 644;
+constexpr int kClientHeight = 449;
 constexpr int kLinkNoAnswer = 2;
 constexpr int kLinkServerLost = 3;
 constexpr const char* kChannelKeys[2] = {"Channel_A", "Channel_B"};
@@ -62,7 +62,7 @@ TMainWindow::TMainWindow(DeviceRegistry& registry)
         setFixedSize(form_->size());
     } else {
         // Without the resource library there is no template: room for the display alone.
-        setFixedSize(kClientWidth, kDisplayPosition.y() * 2 + ScreenHeight);
+        setFixedSize(kClientWidth, kClientHeight);
     }
 }
 
@@ -72,12 +72,15 @@ TMainWindow::~TMainWindow() {
 
 void TMainWindow::CreateChildren(const DisplayColours& colours) {
     QWidget* parent = form_ ? form_ : this;
+    // The template marks the display's place with an item of the display's size.
+    QPoint displayAt((kClientWidth - ScreenWidth) / 2, (kClientHeight - ScreenHeight) / 2);
     if (QWidget* strip = ControlById<QWidget>(parent, kStatusStripId)) {
+        displayAt = strip->pos();
         strip->hide();
     }
     view_ = new TDisplayView(parent, colours);
     view_->setObjectName(QStringLiteral("id%1").arg(kDisplayId));
-    view_->move(kDisplayPosition);
+    view_->move(displayAt);
     view_->setCursor(PointerById(30000));
     view_->acquisitionRunning = [this] { return AcquisitionEnabled(); };
     view_->runAcquisitionStep = [this] { AcquisitionStep(); };

@@ -68,9 +68,34 @@ TEST(Resources, TemplatesCarryTheirControlIds) {
     }
     std::unique_ptr<QWidget> main(LoadTemplate(3000));
     const QWidget* strip = ControlById<QWidget>(main.get(), 6001);
-    EXPECT_EQ(strip->geometry(), QRect(77, 44, 500, 256)) << "the display's place";
+    EXPECT_EQ(strip->geometry(), QRect(72, 40, 500, 256)) << "the display's place";
     EXPECT_NE(ControlById<QComboBox>(main.get(), 5120), nullptr);
     EXPECT_EQ(LoadTemplate(2999), nullptr);
+}
+
+TEST(Resources, MainTemplateIsOneFrontPanelOfSeparateAreas) {
+    std::unique_ptr<QWidget> main(LoadTemplate(3000));
+    ASSERT_NE(main, nullptr);
+    const QRect client(0, 0, 644, 449);
+    EXPECT_EQ(main->size(), client.size());
+    const char* names[] = {"bezel",         "area_vertical", "area_channels",
+                           "area_timebase", "area_trigger",  "area_functions",
+                           "area_cursors",  "area_datafile", "area_roll"};
+    std::vector<QRect> areas;
+    for (const char* name : names) {
+        const QWidget* area = main->findChild<QWidget*>(name);
+        ASSERT_NE(area, nullptr) << name;
+        EXPECT_EQ(area->parentWidget(), main.get()) << name;
+        EXPECT_TRUE(client.contains(area->geometry())) << name;
+        for (std::size_t i = 0; i < areas.size(); ++i) {
+            EXPECT_FALSE(areas[i].intersects(area->geometry())) << name << " and " << names[i];
+        }
+        areas.push_back(area->geometry());
+    }
+    // The vertical panel's position sliders sit at fixed places of the window: its area holds
+    // them, between the switches above and below.
+    const QRect vertical = main->findChild<QWidget*>("area_vertical")->geometry();
+    EXPECT_TRUE(vertical.contains(QRect(581, 140, 52, 80)));
 }
 
 TEST(Resources, EverySwitchBitmapThePointerAndTheIconArePresent) {

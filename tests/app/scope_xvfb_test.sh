@@ -5,11 +5,11 @@
 set -u
 bin=$1
 
-# Green and yellow pixels inside the display, which lies at (77, 44) of the main window below
+# Green and yellow pixels inside the display, which lies at (72, 40) of the main window below
 # the menu bar.
 trace_pixels() {
     local colours
-    colours=$(convert "$1" -crop 480x220+87+70 -format %c histogram:info:- 2>/dev/null)
+    colours=$(convert "$1" -crop 480x220+82+66 -format %c histogram:info:- 2>/dev/null)
     green=$(echo "$colours" | grep -i '#00FF00' | awk '{sum += $1} END {print sum + 0}')
     yellow=$(echo "$colours" | grep -i '#FFFF00' | awk '{sum += $1} END {print sum + 0}')
 }

@@ -1,0 +1,310 @@
+// The switch family drawn offscreen: faces by class and state, the lamp's colour codes, the
+// three-position faces, the click and the space bar, attachment to a template item and the spin
+// button with its edit.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "app/resources.h"
+#include "app/widgets/tbswitch.h"
+#include "app/widgets/tled.h"
+#include "app/widgets/tswitch.h"
+#include "app/widgets/tupdownswitch.h"
+#include "app/widgets/txedit.h"
+
+namespace k740 {
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "widgets_qt_test";
+        static char* argv[] = {name};
+        app_ = std::make_unique<QApplication>(argc, argv);
+        ASSERT_TRUE(LoadResourceLibrary());
+    }
+    void TearDown() override {
+        UnloadResourceLibrary();
+        app_.reset();
+    }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+constexpr QSize kSize(40, 24);
+const QColor kRed(255, 0, 0);
+const QColor kGreen(0, 255, 0);
+const QColor kBlue(0, 0, 255);
+
+QImage Picture(QWidget& w) {
+    w.resize(kSize);
+    return w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QColor At(const QImage& image, int x, int y) {
+    return image.pixelColor(x, y);
+}
+
+// The indicator strip's inside, upper and lower slide segments.
+QColor StripMiddle(const QImage& i) {
+    return At(i, kSize.width() - 6, kSize.height() / 2);
+}
+QColor UpperSegment(const QImage& i) {
+    return At(i, kSize.width() - 7, 6);
+}
+QColor LowerSegment(const QImage& i) {
+    return At(i, kSize.width() - 7, kSize.height() - 7);
+}
+
+// The face area left of the indicator, for comparing faces of two switches.
+QImage Face(const QImage& i) {
+    return i.copy(4, 4, kSize.width() - 13, kSize.height() - 8);
+}
+
+SwitchColour Blue() {
+    ColourTable()[Index(ColourSlot::CursorV2)] = 0x0000FF;
+    return SwitchColour::Table(ColourSlot::CursorV2);
+}
+
+TEST(SwitchFaces, IndicatorsByClassAndState) {
+    struct Case {
+        const char* name;
+        std::function<TSwitch*(QWidget*, SwitchModel*)> make;
+        std::function<void(const QImage& off, const QImage& on)> check;
+    };
+    const Case cases[] = {
+        {"TSwitch red/green",
+         [](QWidget* p, SwitchModel* m) { return new TSwitch(p, 5000, m, Blue()); },
+         [](const QImage& off, const QImage& on) {
+             EXPECT_EQ(StripMiddle(off), kRed);
+             EXPECT_EQ(StripMiddle(on), kGreen);
+         }},
+        {"TBSwitch red/green",
+         [](QWidget* p, SwitchModel* m) { return new TBSwitch(p, 5000, m, Blue(), 30048, 30049); },
+         [](const QImage& off, const QImage& on) {
+             EXPECT_EQ(StripMiddle(off), kRed);
+             EXPECT_EQ(StripMiddle(on), kGreen);
+             EXPECT_EQ(Face(off), Face(on)) << "the face does not follow the state";
+         }},
+        {"TBSmallSwitch slide",
+         [](QWidget* p, SwitchModel* m) {
+             return new TBSmallSwitch(p, 5000, m, Blue(), 30008, 30007);
+         },
+         [](const QImage& off, const QImage& on) {
+             EXPECT_EQ(UpperSegment(off), kBlue);
+             EXPECT_EQ(LowerSegment(off), kLightGrey);
+             EXPECT_EQ(UpperSegment(on), kLightGrey);
+             EXPECT_EQ(LowerSegment(on), kBlue);
+             EXPECT_NE(Face(off), Face(on)) << "the face follows the state";
+         }},
+        {"TSmallSwitch slide",
+         [](QWidget* p, SwitchModel* m) { return new TSmallSwitch(p, 5000, m, Blue()); },
+         [](const QImage& off, const QImage& on) {
+             EXPECT_EQ(UpperSegment(off), kBlue);
+             EXPECT_EQ(LowerSegment(on), kBlue);
+         }},
+        {"TBitSwitch filled",
+         [](QWidget* p, SwitchModel* m) {
+             return new TBitSwitch(p, 5000, m, Blue(), 30012, 30012);
+         },
+         [](const QImage& off, const QImage& on) {
+             EXPECT_EQ(StripMiddle(off), kBlue);
+             EXPECT_EQ(StripMiddle(on), kBlue);
+         }},
+        {"TBitmapSwitch no indicator",
+         [](QWidget* p, SwitchModel* m) {
+             return new TBitmapSwitch(p, 5000, m, Blue(), 30056, 30055);
+         },
+         [](const QImage& off, const QImage& on) {
+             EXPECT_EQ(At(off, kSize.width() - 8, kSize.height() / 2), kLightGrey);
+             EXPECT_NE(Face(off), Face(on));
+         }},
+        {"TSwitchButton no indicator",
+         [](QWidget* p, SwitchModel* m) { return new TSwitchButton(p, 5000, m, Blue()); },
+         [](const QImage& off, const QImage& on) {
+             EXPECT_EQ(At(off, kSize.width() - 8, kSize.height() / 2), kLightGrey);
+             EXPECT_EQ(off, on);
+         }},
+        {"TPSwitch lamp when on",
+         [](QWidget* p, SwitchModel* m) { return new TPSwitch(p, 5000, m, Blue()); },
+         [](const QImage& off, const QImage& on) {
+             EXPECT_EQ(StripMiddle(off), kRed);
+             EXPECT_EQ(StripMiddle(on), kGreen);
+             // Lamp centre: 13 pixels left of the face's right edge, 7 below its top.
+             const int x = kSize.width() - 4 - 13, y = 4 + 7;
+             EXPECT_EQ(At(on, x, y), kBlue);
+             EXPECT_EQ(At(off, x, y), kLightGrey);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget parent;
+        SwitchModel model;
+        std::unique_ptr<TSwitch> s(c.make(&parent, &model));
+        const QImage off = Picture(*s);
+        model.SetState(1);
+        const QImage on = Picture(*s);
+        c.check(off, on);
+        // The raised frame: white inside the top-left edge, black along the bottom-right.
+        EXPECT_EQ(At(off, 2, 1), QColor(Qt::white));
+        EXPECT_EQ(At(off, 2, kSize.height() - 1), QColor(Qt::black));
+    }
+}
+
+TEST(SwitchFaces, BitmapFacesFollowTheState) {
+    QWidget parent;
+    SwitchModel model;
+    TBitmapSwitch pair(&parent, 5000, &model, SwitchColour::Grey(), 30048, 30049);
+    TBitmapSwitch up(&parent, 5001, nullptr, SwitchColour::Grey(), 30048);
+    TBitmapSwitch down(&parent, 5002, nullptr, SwitchColour::Grey(), 30049);
+    EXPECT_EQ(Face(Picture(pair)), Face(Picture(down))) << "off shows Bitmap2";
+    model.SetState(1);
+    EXPECT_EQ(Face(Picture(pair)), Face(Picture(up))) << "on shows Bitmap1";
+    EXPECT_NE(Face(Picture(up)), Face(Picture(down)));
+}
+
+TEST(SwitchFaces, ThreePositionSwitchCyclesItsBitmaps) {
+    QWidget parent;
+    ThreePositionSwitch model;
+    TBSmall3Switch probe(&parent, 5011, &model, Blue(), 30011, 30010, 30050);
+    const int ids[3] = {30011, 30010, 30050};
+    QImage faces[3];
+    for (int i = 0; i < 3; ++i) {
+        // A slide switch with one bitmap: the same face area, showing that bitmap.
+        TBSmallSwitch single(&parent, 5900 + i, nullptr, SwitchColour::Grey(), ids[i]);
+        faces[i] = Face(Picture(single));
+    }
+    for (int expected : {0, 1, 2, 0}) {
+        EXPECT_EQ(model.Position(), expected);
+        const QImage shown = Face(Picture(probe));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(shown == faces[i], i == expected)
+                << "position " << expected << " bitmap " << i;
+        }
+        EXPECT_EQ(UpperSegment(Picture(probe)), kBlue) << "upper segment always lit";
+        probe.Toggle();
+    }
+}
+
+TEST(SwitchFaces, LedColourCodes) {
+    QWidget parent;
+    TLed led(&parent, 5150);
+    led.resize(kSize);
+    const QPoint centre(kSize.width() / 2, kSize.height() / 2);
+    EXPECT_EQ(led.ColorCode(), 8);
+    struct {
+        int code;
+        QColor colour;
+    } cases[] = {
+        {12, kRed},           {0, kRed}, {6, kGreen}, {3, kBlue}, {10, QColor(255, 255, 255)},
+        {1, QColor(0, 0, 0)}, {8, kRed}};
+    for (const auto& c : cases) {
+        led.ChangeColors(c.code, 0);
+        EXPECT_EQ(led.grab().toImage().pixelColor(centre), c.colour) << c.code;
+    }
+    led.ChangeColors(6, 3);
+    const QImage two = led.grab().toImage();
+    EXPECT_EQ(two.pixelColor(centre.x() - 4, centre.y()), kGreen);
+    EXPECT_EQ(two.pixelColor(centre.x() + 4, centre.y()), kBlue) << "second colour on the right";
+    led.ChangeColors(6, 0);
+    EXPECT_EQ(led.SecondColorCode(), 0);
+    EXPECT_EQ(led.grab().toImage().pixelColor(centre.x() + 4, centre.y()), kGreen);
+}
+
+TEST(SwitchInput, SpaceAndLeftButtonReleaseToggleTheModel) {
+    QWidget parent;
+    int actions = 0;
+    ActionSwitch model([&](int) { ++actions; });
+    TSwitch s(&parent, 5005, &model);
+    s.resize(kSize);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    QApplication::sendEvent(&s, &space);
+    EXPECT_EQ(model.State(), 1);
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(&s, &other);
+    EXPECT_EQ(actions, 1) << "other keys do nothing";
+    const QPointF inside(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, inside, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&s, &press);
+    EXPECT_EQ(actions, 1) << "a press only shows the switch pressed";
+    EXPECT_EQ(StripMiddle(s.grab().toImage().convertToFormat(QImage::Format_RGB32)), kGrey)
+        << "pressed indicator";
+    const QPointF outside(200, 200);
+    QMouseEvent release(QEvent::MouseButtonRelease, outside, outside, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(&s, &release);
+    EXPECT_EQ(actions, 2);
+    EXPECT_EQ(model.State(), 0) << "a release toggles wherever the pointer is";
+    QMouseEvent right(QEvent::MouseButtonRelease, inside, inside, Qt::RightButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&s, &right);
+    EXPECT_EQ(actions, 2) << "the right button does nothing";
+}
+
+TEST(SwitchAttach, TakesThePlaceAndCaptionOfTheTemplateItem) {
+    QWidget form;
+    QWidget area(&form);
+    auto* item = new QPushButton("A very long caption", &area);
+    item->setObjectName("id5009");
+    item->setGeometry(10, 20, 60, 22);
+    TSmallSwitch s(&form, 5009);
+    EXPECT_EQ(s.parentWidget(), &area);
+    EXPECT_EQ(s.geometry(), QRect(10, 20, 60, 22));
+    EXPECT_EQ(s.Caption(), "A very long") << "at most 11 characters";
+    EXPECT_EQ(form.findChildren<QWidget*>("id5009").size(), 1) << "the item is gone";
+    EXPECT_EQ(form.findChild<QWidget*>("id5009"), &s);
+    TSwitch loose(&form, 5999);
+    EXPECT_EQ(loose.parentWidget(), &form) << "without an item: a child of the form";
+}
+
+TEST(SpinButton, AddsItsStepWithinTheLimitsAndHandsTheValueToTheEdit) {
+    QWidget form;
+    TXEdit edit(&form, 5080);
+    std::vector<int> values;
+    edit.SetValueAction([&](int v) { values.push_back(v); });
+    TUpDownSwitch up(&form, 5081, 1, &edit, 0, 999);
+    TUpDownSwitch down(&form, 5082, -1, &edit, 0, 999);
+    struct {
+        const char* text;
+        TUpDownSwitch* button;
+        const char* result;
+    } cases[] = {{"999", &up, "999"}, {"abc", &up, "1"}, {"5", &down, "4"}, {"0", &down, "0"}};
+    for (const auto& c : cases) {
+        edit.setText(c.text);
+        c.button->Toggle();
+        EXPECT_EQ(edit.text(), c.result) << c.text;
+        EXPECT_EQ(edit.Value(), edit.text().toFloat());
+    }
+    EXPECT_EQ(values, (std::vector<int>{999, 1, 4, 0}));
+    TUpDownSwitch arrowUp(&form, 5083, 1, nullptr, 0, 1);
+    TUpDownSwitch arrowDown(&form, 5084, -512, nullptr, 0, 1);
+    EXPECT_EQ(down.Bitmap1().toImage(), arrowDown.Bitmap1().toImage());
+    EXPECT_NE(up.Bitmap1().toImage(), down.Bitmap1().toImage());
+    EXPECT_EQ(up.Bitmap1().toImage(), BitmapById(30048).toImage());
+}
+
+TEST(NumericEdit, ShowsTheStoredValueAndWritesItWhenDestroyed) {
+    QWidget form;
+    int written = -1;
+    {
+        TXEdit edit(&form, 5090);
+        edit.SetKeys([] { return 42; }, [&](int v) { written = v; });
+        EXPECT_EQ(edit.text(), "42");
+        EXPECT_EQ(edit.Value(), 42.0f);
+        edit.SetValue(17);
+    }
+    EXPECT_EQ(written, 17);
+}
+
+} // namespace
+} // namespace k740
