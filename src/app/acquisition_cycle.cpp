@@ -81,6 +81,7 @@ void AcquisitionCycle::ActOnStatus(bool& discard) {
         // Nothing ran (Hold, FFT busy, acquisition off): the LED keeps its state.
         break;
     case 2:
+        ++recordsTaken_;
         panels_.SetStatusLed(kLedRecord);
         if (!RollModeActive && panels_.TriggerMode() != kTriggerModeNormal &&
             panels_.AutoSetupOn()) {

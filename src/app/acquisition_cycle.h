@@ -53,6 +53,8 @@ public:
     void ResetLastStatus() { lastStatus_ = 0; }
     void RequestAutoCentreCompletion() { autoCentrePending_ = true; }
     bool AutoCentrePending() const { return autoCentrePending_; }
+    // Records delivered by Data (status 2) since the cycle was made.
+    uint64_t RecordsTaken() const { return recordsTaken_; }
 
 private:
     void ActOnStatus(bool& discard);
@@ -64,6 +66,7 @@ private:
     int lastStatus_ = 0;
     bool enabled_ = false;
     bool autoCentrePending_ = false;
+    uint64_t recordsTaken_ = 0;
 };
 
 } // namespace k740

@@ -31,6 +31,7 @@ public:
     void LinkCheck();
     void SetAcquisitionEnabled(bool on) { cycle_->SetAcquisitionEnabled(on); }
     bool AcquisitionEnabled() const { return cycle_ && cycle_->AcquisitionEnabled(); }
+    uint64_t RecordsTaken() const { return cycle_ ? cycle_->RecordsTaken() : 0; }
     TDisplayView* DisplayView() const { return view_; }
     ReadoutModel& Readout() { return readout_; }
 

@@ -1,0 +1,152 @@
+// The main program's own CPU use and its records and repaints per second, with the real program
+// objects and message loop (offscreen) and the virtual instrument served by zulepbd, at a few
+// time bases. Each time base runs in a fresh child process, so each figure is one program's.
+// Usage: idle_bench [SECONDS] (default 5 measured seconds after 2 seconds of settling).
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "../../tests/instrument/child_process.h"
+#include "app/display_view.h"
+#include "app/main_window.h"
+#include "app/oscilloscope_app.h"
+#include "app/resources.h"
+#include "app/texts.h"
+#include "instrument/instrument_lifecycle.h"
+#include "instrument/instrument_operations.h"
+
+namespace k740 {
+namespace {
+
+constexpr int kSettleMs = 2000;
+
+struct TimeBaseCase {
+    int index;
+    const char* name;
+};
+constexpr TimeBaseCase kCases[] = {
+    {20, "10 ns/div"}, {14, "1 us/div"}, {5, "1 ms/div"}, {0, "50 ms/div"}};
+
+// Counts the paint events of one widget.
+class PaintCounter : public QObject {
+public:
+    long paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return false;
+    }
+};
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// One program run at one time base: prints its line and returns the exit status.
+int MeasureOne(const TimeBaseCase& tb, const std::string& home, int seconds, int argc,
+               char** argv) {
+    std::ofstream(home + "/SCOPE.INI")
+        << "[Vertical]\nRange_A=6\nRange_B=5\n[TimeBase]\nTimeBase=" << tb.index << "\n";
+    QApplication qt(argc, argv);
+    InstrumentLayerLifetime instrument;
+    CompanionStatus companions;
+    companions.texts = LoadTextLibrary();
+    companions.resources = LoadResourceLibrary();
+    int status = 1;
+    // A message box would wait for an answer nobody gives: name it and close it.
+    QTimer answerBoxes;
+    QObject::connect(&answerBoxes, &QTimer::timeout, [] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            std::fprintf(stderr, "message box closed: %s\n", qPrintable(box->windowTitle()));
+            box->close();
+        }
+    });
+    answerBoxes.start(100);
+    {
+        OscilloscopeApp app(companions);
+        if (app.InitMainWindow()) {
+            TMainWindow* window = app.MainWindow();
+            PaintCounter counter;
+            window->DisplayView()->installEventFilter(&counter);
+            using Clock = std::chrono::steady_clock;
+            Clock::time_point start;
+            double cpuStart = 0;
+            uint64_t recordsStart = 0;
+            long paintsStart = 0;
+            QTimer::singleShot(kSettleMs, [&] {
+                start = Clock::now();
+                cpuStart = CpuSeconds();
+                recordsStart = window->RecordsTaken();
+                paintsStart = counter.paints;
+            });
+            QTimer::singleShot(kSettleMs + seconds * 1000, [&] {
+                const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+                const double cpu = CpuSeconds() - cpuStart;
+                std::printf("%-10s  cpu %5.1f %% of a core  records %7.1f /s  repaints %7.1f /s\n",
+                            tb.name, 100 * cpu / wall,
+                            static_cast<double>(window->RecordsTaken() - recordsStart) / wall,
+                            static_cast<double>(counter.paints - paintsStart) / wall);
+                std::fflush(stdout);
+                // Ends the loop without closing the windows (which asks first).
+                QApplication::exit(0);
+            });
+            status = app.Run();
+        }
+    }
+    UnloadResourceLibrary();
+    UnloadTextLibrary();
+    DeInitHardware();
+    return status;
+}
+
+} // namespace
+} // namespace k740
+
+int main(int argc, char** argv) {
+    using namespace k740;
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 5;
+    char dir[] = "/tmp/k740-idle-bench-XXXXXX";
+    if (mkdtemp(dir) == nullptr) {
+        return 1;
+    }
+    const std::string home = std::string(dir) + "/home";
+    mkdir(home.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", dir, 1);
+    setenv("K740_HOME", home.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    test::ChildProcess service({test::BinDirectory() + "zulepbd"});
+    const std::string socket = std::string(dir) + "/k740/zulepb.sock";
+    for (int i = 0; i < 500 && !std::filesystem::exists(socket); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    int failures = 0;
+    for (const TimeBaseCase& tb : kCases) {
+        const pid_t child = fork();
+        if (child == 0) {
+            _exit(MeasureOne(tb, home, seconds, argc, argv));
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::printf("%-10s  failed\n", tb.name);
+            ++failures;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
