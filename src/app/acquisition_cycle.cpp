@@ -30,14 +30,17 @@ void AcquisitionCycle::SetAcquisitionEnabled(bool on) {
     lastStatus_ = 0;
 }
 
-void AcquisitionCycle::Step() {
+bool AcquisitionCycle::Step(bool displayChanged) {
     bool discard = false;
+    bool fresh = false;
     int lengthCode = display_.BlocksToRead();
     if (enabled_) {
         const int before = lastStatus_;
         if (!FftBusy && !HoldActive) {
             lastStatus_ =
                 data_(static_cast<uint16_t>(lengthCode), static_cast<uint8_t>(lastStatus_));
+            fresh = lastStatus_ != kDataInProgress && lastStatus_ != kDataWaiting &&
+                    lastStatus_ != kDataNotInitialised && lastStatus_ != kDataPortLent;
         }
         if ((before == 0 || before == 3) && panels_.TriggerMode() == kTriggerModeManual &&
             panels_.StartButtonState() == 0 && (lastStatus_ == 1 || lastStatus_ == 2)) {
@@ -62,10 +65,13 @@ void AcquisitionCycle::Step() {
         } else {
             panels_.RollIdle();
         }
-        return;
+        return fresh;
     }
-    display_.SetData(TraceBufferA, TraceBufferB, 0, 0, lastStatus_, discard);
-    if (lastStatus_ == 0) {
+    if (fresh || displayChanged) {
+        display_.SetData(TraceBufferA, TraceBufferB, 0, 0, lastStatus_, discard);
+    }
+    // A busy FFT library is asked again until it has drawn the record.
+    if (lastStatus_ == 0 && (fresh || displayChanged || FftBusy)) {
         panels_.ResetSecondLed();
         const int32_t ranges[2] = {InstrumentState.Range[0], InstrumentState.Range[1]};
         const int32_t probes[2] = {panels_.ProbeIndex(0), panels_.ProbeIndex(1)};
@@ -73,6 +79,7 @@ void AcquisitionCycle::Step() {
                              display_.CursorPos(CursorV2), display_.Zoom(), display_.ScrollOffset(),
                              ranges, TraceBufferA, TraceBufferB, probes, lengthCode * 512) != 0;
     }
+    return fresh;
 }
 
 void AcquisitionCycle::ActOnStatus(bool& discard) {

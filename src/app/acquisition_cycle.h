@@ -1,5 +1,5 @@
 // One acquisition step per idle pass: a short Data call, the status shown on the trigger panel's
-// LED, the record handed to the display, and the FFT library asked to redraw.
+// LED, a new record handed to the display, and the FFT library asked to redraw.
 #pragma once
 #include <cstdint>
 
@@ -44,7 +44,11 @@ public:
     AcquisitionCycle(TDisplay& display, CyclePanels& panels, DataFunction data,
                      FftRedrawFunction fftRedraw);
 
-    void Step();
+    // displayChanged: the display asked for a repaint since the last step (a setting, a cursor),
+    // so the last record is handed to it again. True when Data brought something to act on (a
+    // record, a status change); false when it found nothing new (status 1 or 3), had nothing to
+    // do (6, 7) or did not run. A step that brought nothing redraws nothing.
+    bool Step(bool displayChanged = false);
 
     // Every change of the enabled flag starts the next record afresh.
     void SetAcquisitionEnabled(bool on);

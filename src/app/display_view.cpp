@@ -56,6 +56,7 @@ void TDisplayView::LoadSettings() {
 }
 
 void TDisplayView::RequestRepaint() {
+    changed_ = true;
     update();
 }
 

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QWidget>
 #include <functional>
+#include <utility>
 
 #include "display/tdisplay.h"
 
@@ -27,6 +28,8 @@ public:
     std::function<void()> runAcquisitionStep;
 
     void RequestRepaint() override;
+    // True when the display asked for a repaint since the last call.
+    bool TakeChange() { return std::exchange(changed_, false); }
     void DrawText(Raster& raster, int x, int y, const std::string& text, Rgb colour) override;
     bool DemoMode() const override;
     bool InternalMode() const override;
@@ -48,6 +51,7 @@ private:
     QImage PictureImage();
 
     TDisplay display_;
+    bool changed_ = false;
 };
 
 } // namespace k740

@@ -179,10 +179,14 @@ bool TMainWindow::SetUp() {
     return true;
 }
 
-void TMainWindow::AcquisitionStep() {
-    if (cycle_) {
-        cycle_->Step();
+bool TMainWindow::AcquisitionStep() {
+    if (!cycle_) {
+        return false;
     }
+    const bool fresh = cycle_->Step(view_->TakeChange());
+    // What the step itself drew is no change for the next one to act on.
+    view_->TakeChange();
+    return fresh;
 }
 
 void TMainWindow::LinkCheck() {

@@ -27,7 +27,8 @@ public:
     // the font is missing and the program cannot go on.
     bool SetUp();
 
-    void AcquisitionStep();
+    // One acquisition step; true when it brought something new (see AcquisitionCycle::Step).
+    bool AcquisitionStep();
     void LinkCheck();
     void SetAcquisitionEnabled(bool on) { cycle_->SetAcquisitionEnabled(on); }
     bool AcquisitionEnabled() const { return cycle_ && cycle_->AcquisitionEnabled(); }

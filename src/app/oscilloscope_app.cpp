@@ -2,7 +2,9 @@
 #include "app/oscilloscope_app.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QScreen>
+#include <functional>
 
 #include "app/display_view.h"
 #include "app/hardware_report.h"
@@ -24,6 +26,31 @@ constexpr int kSplashCaption = 1054;
 constexpr int kFrameCaption = 1000;
 constexpr int kCommandExit = 105;
 constexpr int kCommandCompensation = 134;
+
+// Calls its action for every key, button and wheel event of the program: the user may have
+// changed a setting.
+class InputWatch : public QObject {
+public:
+    explicit InputWatch(std::function<void()> action) : action_(std::move(action)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+            action_();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> action_;
+};
 
 InstrumentSelection SelectionOfInstrumentLayer() {
     InstrumentSelection s;
@@ -105,16 +132,29 @@ void OscilloscopeApp::BindCommands() {
 
 void OscilloscopeApp::IdleAction() {
     if (mainWindow_ != nullptr) {
-        mainWindow_->AcquisitionStep();
+        idle_.start(pacing_.RestAfter(mainWindow_->AcquisitionStep()));
+    }
+}
+
+void OscilloscopeApp::WakeIdleAction() {
+    pacing_.Wake();
+    if (idle_.isActive() && idle_.remainingTime() > 0) {
+        idle_.start(0);
     }
 }
 
 int OscilloscopeApp::Run() {
-    // A zero-time timer fires whenever the event loop has nothing else to do: the idle pass.
+    // The idle pass: a single-shot timer started again after every step, at once (zero time: when
+    // the event loop has nothing else to do) or after the pacing's rest.
+    idle_.setSingleShot(true);
+    idle_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&idle_, &QTimer::timeout, [this] { IdleAction(); });
+    InputWatch input([this] { WakeIdleAction(); });
+    qApp->installEventFilter(&input);
     idle_.start(0);
     QApplication::setQuitOnLastWindowClosed(true);
     const int status = QApplication::exec();
+    qApp->removeEventFilter(&input);
     idle_.stop();
     return status;
 }

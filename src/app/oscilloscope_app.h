@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "app/step_pacing.h"
 #include "devices/device_registry.h"
 
 class QWidget;
@@ -35,6 +36,8 @@ public:
 
 private:
     void IdleAction();
+    // A setting may have changed: the next acquisition step runs at once.
+    void WakeIdleAction();
     void ShowSplash();
     void ReportMissingLibraries();
     void BindCommands();
@@ -45,6 +48,7 @@ private:
     TMainWindow* mainWindow_ = nullptr;
     std::unique_ptr<TMainFrameWindow> frame_;
     QTimer idle_;
+    StepPacing pacing_;
 };
 
 } // namespace k740

@@ -1,5 +1,5 @@
 // The shell's decisions without a screen: the reporting of InitHardware, the one option, and the
-// acquisition step's use of Data, the display and the FFT library.
+// acquisition step's use of Data, the display and the FFT library, and the rests between steps.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -10,6 +10,7 @@
 #include "app/cycle_flags.h"
 #include "app/hardware_report.h"
 #include "app/shell_flags.h"
+#include "app/step_pacing.h"
 #include "instrument/instrument_state.h"
 
 namespace k740 {
@@ -122,6 +123,11 @@ int ScriptedFft(uint8_t* const* copies, int, int v1, int, int, int, const int32_
     return 0;
 }
 
+struct RepaintCountingHost : DisplayHost {
+    int repaints = 0;
+    void RequestRepaint() override { ++repaints; }
+};
+
 struct RecordingPanels : CyclePanels {
     std::vector<int> leds;
     int triggerMode = 0;
@@ -157,7 +163,7 @@ protected:
     }
 
     std::vector<uint8_t> a, b;
-    DisplayHost host;
+    RepaintCountingHost host;
     DisplayColours colours{};
     TDisplay display{host, colours, DisplayPositions{}};
     RecordingPanels panels;
@@ -254,6 +260,65 @@ TEST_F(CycleTest, AutomaticSetupRunsForNewRecordsOutsideNormalTriggerMode) {
         cycle.Step();
     }
     EXPECT_EQ(panels.setupRuns, 2);
+}
+
+TEST_F(CycleTest, OnlyStepsThatBringSomethingCountAsFresh) {
+    const std::pair<uint16_t, bool> cases[] = {{1, false}, {3, false}, {6, false},
+                                               {7, false}, {2, true},  {5, true},
+                                               {9, true},  {10, true}, {11, true}};
+    for (const auto& [status, fresh] : cases) {
+        cycle.ResetLastStatus();
+        g_data.results = {status};
+        EXPECT_EQ(cycle.Step(), fresh) << status;
+    }
+    HoldActive = true;
+    EXPECT_FALSE(cycle.Step()) << "no Data call under Hold";
+}
+
+TEST_F(CycleTest, StepsThatFindNothingNewRedrawNothing) {
+    g_data.results = {2, 3, 1, 3};
+    cycle.Step();
+    EXPECT_GT(host.repaints, 0);
+    EXPECT_EQ(g_fft.calls, 1);
+    host.repaints = 0;
+    for (int i = 0; i < 3; ++i) {
+        cycle.Step();
+    }
+    EXPECT_EQ(host.repaints, 0);
+    EXPECT_EQ(g_fft.calls, 1);
+
+    // A display change (a zoom, a cursor) while waiting: the last record is drawn again.
+    a[0] = 9;
+    cycle.Step(true);
+    display.Refresh();
+    EXPECT_GT(host.repaints, 0);
+    EXPECT_EQ(display.CurrentTrace(0)[0], 255 - 9);
+}
+
+TEST_F(CycleTest, UnderHoldOnlyADisplayChangeRedrawsTheRecordAndTheFft) {
+    g_data.results = {2};
+    cycle.Step();
+    HoldActive = true;
+    host.repaints = 0;
+    cycle.Step();
+    EXPECT_EQ(host.repaints, 0);
+    EXPECT_EQ(g_fft.calls, 1);
+    cycle.Step(true);
+    EXPECT_GT(host.repaints, 0);
+    EXPECT_EQ(g_fft.calls, 2);
+    EXPECT_EQ(g_data.calls.size(), 1u);
+}
+
+TEST(StepPacing, RestsGrowWhileNothingIsNewAndEndWithSomethingNewOrAWake) {
+    StepPacing pacing;
+    const std::pair<bool, int> steps[] = {{true, 0},  {false, 1}, {false, 2}, {false, 4},
+                                          {false, 4}, {true, 0},  {false, 1}};
+    for (const auto& [fresh, rest] : steps) {
+        EXPECT_EQ(pacing.RestAfter(fresh), rest) << fresh;
+    }
+    pacing.RestAfter(false);
+    pacing.Wake();
+    EXPECT_EQ(pacing.RestAfter(false), 1) << "after a wake the rests start short again";
 }
 
 } // namespace
