@@ -36,7 +36,7 @@ TDisplayView::~TDisplayView() {
     SaveSettings();
 }
 
-void TDisplayView::SaveSettings() const {
+void TDisplayView::SaveSettings() {
     const DisplayPositions positions = display_.SavedPositions();
     for (int i = 0; i < kCursors; ++i) {
         WriteCursorPosition(i, positions.Cursor[i]);
@@ -104,6 +104,10 @@ void TDisplayView::RunAcquisitionStep() {
     if (runAcquisitionStep) {
         runAcquisitionStep();
     }
+}
+
+int TDisplayView::CoarseOffset(int channel) const {
+    return coarseOffset ? coarseOffset(channel) : DisplayHost::CoarseOffset(channel);
 }
 
 void TDisplayView::paintEvent(QPaintEvent*) {

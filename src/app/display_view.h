@@ -7,10 +7,11 @@
 #include <utility>
 
 #include "display/tdisplay.h"
+#include "panels/settings_broadcast.h"
 
 namespace k740 {
 
-class TDisplayView : public QWidget, public DisplayHost {
+class TDisplayView : public QWidget, public DisplayHost, public SettingsReceiver {
 public:
     // Reads the cursor and trigger-marker positions from the current settings file.
     TDisplayView(QWidget* parent, const DisplayColours& colours);
@@ -20,12 +21,14 @@ public:
     TDisplay& Display() { return display_; }
     // The settings messages: cursor and trigger-marker positions from and to the current
     // settings file.
-    void LoadSettings();
-    void SaveSettings() const;
+    void LoadSettings() override;
+    void SaveSettings() override;
 
     // Set by the main window: its acquisition-enabled flag, and a run of its acquisition step.
     std::function<bool()> acquisitionRunning;
     std::function<void()> runAcquisitionStep;
+    // Set by the main window: the coarse offset of channel A or B.
+    std::function<int(int channel)> coarseOffset;
 
     void RequestRepaint() override;
     // True when the display asked for a repaint since the last call.
@@ -39,6 +42,7 @@ public:
     bool RollModeActive() const override;
     bool AcquisitionRunning() const override;
     void SetTriggerLevel(int source, int level) override;
+    int CoarseOffset(int channel) const override;
     void RunAcquisitionStep() override;
 
 protected:

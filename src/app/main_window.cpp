@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/channel_switches_view.h"
 #include "app/cycle_flags.h"
 #include "app/display_view.h"
 #include "app/hardware_report.h"
@@ -16,6 +17,7 @@
 #include "app/resources.h"
 #include "app/shell_flags.h"
 #include "app/texts.h"
+#include "app/vertical_panel_view.h"
 #include "instrument/instrument_operations.h"
 #include "k740fft.h"
 #include "settings/colour_table.h"
@@ -39,10 +41,7 @@ constexpr int kClientWidth = 644;
 constexpr int kClientHeight = 449;
 constexpr int kLinkNoAnswer = 2;
 constexpr int kLinkServerLost = 3;
-constexpr const char* kChannelKeys[2] = {"Channel_A", "Channel_B"};
-
-// Until the channel, grid and line switches exist, a first start (no key stored yet) shows the
-// traces of A and B as lines on the grid, so that the signals are seen at once.
+// Until the grid switch exists, a first start (no key stored yet) shows the grid.
 bool KeyStored(const char* section, const char* key) {
     return !TPFile(section, ProfileFileName()).ReadString(key, 8, "").empty();
 }
@@ -51,7 +50,8 @@ bool KeyStored(const char* section, const char* key) {
 TMainWindow::TMainWindow(DeviceRegistry& registry)
     : registry_(registry), readout_([this](int channel) {
           return view_ ? view_->Display().ChannelFunction(channel) : 0;
-      }) {
+      }),
+      settings_(broadcast_, [this] { update(); }) {
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
@@ -89,6 +89,23 @@ void TMainWindow::CreateChildren(const DisplayColours& colours) {
                                                 &InstrumentData, &k740fft_redraw);
     BindReadoutLabels();
     FillDeviceLists();
+    CreatePanels();
+}
+
+void TMainWindow::CreatePanels() {
+    QWidget* parent = form_ ? form_ : this;
+    vertical_ = std::make_unique<VerticalPanel>(verticalOperations_, readout_, broadcast_);
+    CreateVerticalPanelView(parent, *vertical_);
+    view_->coarseOffset = [this](int channel) {
+        return vertical_->Controls(channel).coarse->Value();
+    };
+    channels_ = std::make_unique<ChannelSwitches>(
+        ChannelSwitches::Links{view_->Display(), readout_,
+                               [](std::uint8_t on) { SetShapePrediction(on); },
+                               [this] { return view_->RollModeActive(); }},
+        broadcast_);
+    CreateChannelSwitchesView(parent, *channels_);
+    broadcast_.Add(*view_);
 }
 
 void TMainWindow::BindReadoutLabels() {
@@ -137,37 +154,17 @@ void TMainWindow::ApplyStoredSettings() {
     TimeBaseIndex = ReadTimeBase();
     SetTimeBase(kTimeBaseMaximum - TimeBaseIndex);
     readout_.SetTimeBase(TimeBaseIndex, display.Zoom(), false);
-    for (int ch = 0; ch < 2; ++ch) {
-        const int probe = ReadProbeRatio(ch);
-        Set110(ch, probe == 1 ? 1 : 0);
-        SetDC(ch, static_cast<uint8_t>(ReadAcDc(ch)));
-        SetShielding(ch, static_cast<uint8_t>(ReadShield(ch)));
-        // The ground switch keeps no key: every start switches the input ground off.
-        SetGround(ch, 0);
-        const int range = ReadRange(ch);
-        SetRange(ch, range);
-        // The slider stored under "_2" drives SetVert1, the one under "_1" SetVert2.
-        SetVert1(ch, static_cast<uint8_t>(ReadVerticalPosition(ch, 2)));
-        SetVert2(ch, static_cast<uint8_t>(ReadVerticalPosition(ch, 1)));
-        readout_.SetProbe(ch, probe);
-        readout_.SetDC(ch, ReadAcDc(ch) != 0);
-        readout_.SetRange(ch, range, probe);
-        const bool shown = !KeyStored("Cursor", kChannelKeys[ch]) || ReadChannelShown(ch) != 0;
-        display.ShowChannel(ch, shown);
-        readout_.ShowChannel(ch, shown);
-    }
     for (int i = 0; i < kCursors; ++i) {
         readout_.StoreCursor(i, i == CursorV1 || i == CursorV2 ? display.CursorPos(i)
                                                                : 255 - display.CursorPos(i));
     }
     display.SetGrid(!KeyStored("Cursor", "Grid") || ReadCursorSwitch(CursorSwitch::Grid) != 0);
-    display.SetLineMode(!KeyStored("Mode", "Line_Mode") || ReadLineMode() != 0);
 }
 
 bool TMainWindow::SetUp() {
     connect(&linkTimer_, &QTimer::timeout, this, [this] { LinkCheck(); });
     linkTimer_.start(kLinkCheckMs);
-    view_->LoadSettings();
+    settings_.LoadDefault();
     const QString family = form_ ? form_->font().family() : QString();
     if (!family.isEmpty() && !QFontDatabase::hasFamily(family)) {
         ShowStopMessage("Error !", QString("Dialog font \n\"%1\" is missing .\n\nUnable to "
@@ -228,6 +225,8 @@ void TMainWindow::SwitchDevice(int index) {
     ReportInitHardware(registry_.DeviceAddress(), 0, &InitHardware, &ShowStopMessage, DemoMode);
     // InitHardware gives the instrument its start ranges and time base: send ours again.
     ApplyStoredSettings();
+    vertical_->Reapply();
+    channels_->Reapply();
     view_->Display().Invalidate(true);
 }
 

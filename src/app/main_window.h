@@ -8,6 +8,11 @@
 #include "app/acquisition_cycle.h"
 #include "devices/device_registry.h"
 #include "display/readout.h"
+#include "panels/channel_switches.h"
+#include "panels/settings_broadcast.h"
+#include "panels/settings_commands.h"
+#include "panels/vertical_operations.h"
+#include "panels/vertical_panel.h"
 
 class QComboBox;
 
@@ -21,10 +26,11 @@ public:
     // Writes the device registry back.
     ~TMainWindow() override;
 
-    // Builds the display, the read-out labels and the device lists inside the template.
+    // Builds the display, the read-out labels, the device lists and the panels inside the
+    // template; every panel control applies its stored key as it is made.
     void CreateChildren(const DisplayColours& colours);
-    // Starts the link test, loads the stored settings and checks the dialog font; false when
-    // the font is missing and the program cannot go on.
+    // Starts the link test, loads the default settings file once more and checks the dialog
+    // font; false when the font is missing and the program cannot go on.
     bool SetUp();
 
     // One acquisition step; true when it brought something new (see AcquisitionCycle::Step).
@@ -35,15 +41,20 @@ public:
     uint64_t RecordsTaken() const { return cycle_ ? cycle_->RecordsTaken() : 0; }
     TDisplayView* DisplayView() const { return view_; }
     ReadoutModel& Readout() { return readout_; }
+    // Every persistent control of the window, for the settings messages.
+    SettingsBroadcast& Broadcast() { return broadcast_; }
+    const SettingsCommands& Settings() const { return settings_; }
+    VerticalPanel* Vertical() const { return vertical_.get(); }
+    ChannelSwitches* Channels() const { return channels_.get(); }
 
-    // Applies the stored vertical settings, time base and channel switches of A and B the way
-    // their panels do when they are set up.
+    // Applies the stored time base, the cursor read-outs and the grid, which have no panel yet.
     void ApplyStoredSettings();
 
 private:
     void SwitchDevice(int index);
     void BindReadoutLabels();
     void FillDeviceLists();
+    void CreatePanels();
 
     DeviceRegistry& registry_;
     QWidget* form_ = nullptr;
@@ -51,6 +62,12 @@ private:
     QComboBox* deviceList_ = nullptr;
     std::unique_ptr<AcquisitionCycle> cycle_;
     ReadoutModel readout_;
+    // The settings messages reach the controls below; it outlives them.
+    SettingsBroadcast broadcast_;
+    SettingsCommands settings_;
+    InstrumentVerticalOperations verticalOperations_;
+    std::unique_ptr<VerticalPanel> vertical_;
+    std::unique_ptr<ChannelSwitches> channels_;
     QTimer linkTimer_;
     bool linkCheckBusy_ = false;
 };

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFileDialog>
 #include <QScreen>
 #include <functional>
 
@@ -26,6 +27,10 @@ constexpr int kSplashCaption = 1054;
 constexpr int kFrameCaption = 1000;
 constexpr int kCommandExit = 105;
 constexpr int kCommandCompensation = 134;
+constexpr int kCommandLoadDefaultSettings = 111;
+constexpr int kCommandLoadSettings = 115;
+constexpr int kCommandSaveSettings = 102;
+const char* const kSettingsFilter = "Ini Files (*.ini);;All Files (*)";
 
 // Calls its action for every key, button and wheel event of the program: the user may have
 // changed a setting.
@@ -122,6 +127,26 @@ bool OscilloscopeApp::InitMainWindow() {
 
 void OscilloscopeApp::BindCommands() {
     frame_->SetCommandHandler(kCommandExit, [this] { frame_->close(); });
+    frame_->SetCommandHandler(kCommandLoadDefaultSettings,
+                              [this] { mainWindow_->Settings().LoadDefault(); });
+    frame_->SetCommandHandler(kCommandLoadSettings, [this] {
+        const QString name =
+            QFileDialog::getOpenFileName(frame_.get(), QString(), QString(), kSettingsFilter);
+        if (!name.isEmpty()) {
+            mainWindow_->Settings().Load(name.toStdString());
+        }
+    });
+    frame_->SetCommandHandler(kCommandSaveSettings, [this] {
+        const QString name =
+            QFileDialog::getSaveFileName(frame_.get(), QString(), QString(), kSettingsFilter);
+        if (name.isEmpty()) {
+            return;
+        }
+        const std::string failure = mainWindow_->Settings().Save(name.toStdString());
+        if (!failure.empty()) {
+            ShowStopMessage("Settings not saved", failure);
+        }
+    });
     frame_->SetCommandHandler(kCommandCompensation, [this] {
         CompensationGeneratorOn = !CompensationGeneratorOn;
         CompensationGenerator(CompensationGeneratorOn ? 1 : 0);

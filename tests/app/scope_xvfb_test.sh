@@ -40,7 +40,7 @@ command -v xvfb-run >/dev/null && command -v convert >/dev/null && command -v im
 tmp=$(mktemp -d "${K740_TEST_TMP:-/tmp}/scope-xvfb.XXXXXX")
 export XDG_RUNTIME_DIR=$tmp/run K740_HOME=$tmp/home
 mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$K740_HOME"
-printf '[Vertical]\nRange_A=6\nRange_B=5\n[TimeBase]\nTimeBase=7\n' >"$K740_HOME/SCOPE.INI"
+printf '[Vertical]\nRange_A=6\nRange_B=5\n[TimeBase]\nTimeBase=7\n[Cursor]\nChannel_A=On\nChannel_B=On\n' >"$K740_HOME/SCOPE.INI"
 
 "$bin/zulepbd" >"$tmp/zulepbd.log" 2>&1 &
 service=$!

@@ -16,6 +16,17 @@ void HideHelpBubble() {
     }
 }
 
+void HideHelpBubbleOnMove(int& lastX, int& lastY, int x, int y) {
+    if ((lastX != 0 || lastY != 0) && (x != lastX || y != lastY)) {
+        HideHelpBubble();
+        lastX = 0;
+        lastY = 0;
+    } else {
+        lastX = x;
+        lastY = y;
+    }
+}
+
 void SetHelpBubbleHider(std::function<void()> hide) {
     Hider() = std::move(hide);
 }

@@ -6,6 +6,9 @@
 namespace k740 {
 
 void HideHelpBubble();
+// A pointer move over a control: the bubble goes when the pointer left the last remembered
+// position, and the remembered position is cleared; otherwise the position is remembered.
+void HideHelpBubbleOnMove(int& lastX, int& lastY, int x, int y);
 void SetHelpBubbleHider(std::function<void()> hide);
 
 } // namespace k740

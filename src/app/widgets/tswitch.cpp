@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 
@@ -22,11 +23,13 @@ TSwitch::TSwitch(QWidget* form, int id, std::unique_ptr<SwitchModel> own, Switch
     Attach(form);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
-    model_->SetRepaint([this] { update(); });
-}
-
-TSwitch::~TSwitch() {
-    model_->SetRepaint({});
+    // The model may outlive the widget, and the widget the model (the main window's models go
+    // before its child widgets): the repaint checks that the widget is still there.
+    model_->SetRepaint([widget = QPointer<TSwitch>(this)] {
+        if (widget) {
+            widget->update();
+        }
+    });
 }
 
 void TSwitch::Attach(QWidget* form) {
@@ -134,7 +137,7 @@ void TSwitch::paintEvent(QPaintEvent*) {
         painter.setClipping(false);
     } else {
         painter.setPen(Qt::black);
-        painter.drawText(faceArea, Qt::AlignCenter | Qt::TextSingleLine, FaceText());
+        painter.drawText(TextRect(faceArea), Qt::AlignCenter | Qt::TextSingleLine, FaceText());
     }
     DrawIndicator(painter, pressed);
     DrawExtra(painter, face, pressed);
@@ -172,12 +175,7 @@ void TSwitch::mouseReleaseEvent(QMouseEvent* event) {
 
 void TSwitch::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    if (lastMouse_ != QPoint() && at != lastMouse_) {
-        HideHelpBubble();
-        lastMouse_ = QPoint();
-    } else {
-        lastMouse_ = at;
-    }
+    HideHelpBubbleOnMove(lastMouse_.rx(), lastMouse_.ry(), at.x(), at.y());
 }
 
 void TSwitch::keyPressEvent(QKeyEvent* event) {
@@ -192,6 +190,12 @@ void TSwitch::keyPressEvent(QKeyEvent* event) {
 TSmallSwitch::TSmallSwitch(QWidget* form, int id, SwitchModel* model, SwitchColour colour)
     : TSwitch(form, id, model, colour) {
     SetCaption(Caption().left(11));
+}
+
+QRect TPSwitch::TextRect(const QRect& faceArea) const {
+    QRect r = faceArea;
+    r.setRight(std::max(r.left(), faceArea.right() + 5 - 17 - 1));
+    return r;
 }
 
 void TPSwitch::DrawExtra(QPainter& painter, const QRect& face, bool) {

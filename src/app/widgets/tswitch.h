@@ -19,7 +19,6 @@ public:
     // without one the switch keeps a plain on/off model of its own.
     TSwitch(QWidget* form, int id, SwitchModel* model = nullptr,
             SwitchColour colour = SwitchColour::Grey());
-    ~TSwitch() override;
 
     int Id() const { return id_; }
     SwitchModel& Model() { return *model_; }
@@ -43,6 +42,8 @@ protected:
     // The face picture; a null picture draws the caption.
     virtual QPixmap FaceBitmap(bool /*pressed*/) const { return {}; }
     virtual QString FaceText() const { return caption_; }
+    // Where the caption is centred: the face left of the indicator.
+    virtual QRect TextRect(const QRect& faceArea) const { return faceArea; }
     // The 2-pixel black frame of the focused item; the dotted rectangle is drawn by all.
     virtual bool FocusFrame() const { return true; }
     virtual bool DottedFocus() const { return true; }
@@ -86,6 +87,8 @@ public:
 
 protected:
     bool FocusFrame() const override { return false; }
+    // The caption keeps left of the lamp.
+    QRect TextRect(const QRect& faceArea) const override;
     void DrawExtra(QPainter& painter, const QRect& face, bool pressed) override;
 };
 
