@@ -136,6 +136,10 @@ public:
     const uint8_t* LastDataA() const { return lastDataA_; }
     const uint8_t* LastDataB() const { return lastDataB_; }
     int HtMarkX() const { return htMarkX_; }
+    int HtMarkSample() const { return htMarkSample_; }
+    bool HtMode() const { return htMode_; }
+    bool LoadedPresent(int channel) const { return loadedPresent_[channel]; }
+    bool ReadFullMemory() const { return readFullMemory_; }
     static MemoryWindowMark CurrentMemoryWindowMark();
 
 private:
