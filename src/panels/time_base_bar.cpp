@@ -5,13 +5,14 @@
 
 #include "display/readout.h"
 #include "display/tdisplay.h"
+#include "files/roll_format.h"
 #include "settings/settings_keys.h"
 
 namespace k740 {
 
-TimeBaseBar::TimeBaseBar(PanelInstrument& instrument, TimeBaseHooks& hooks, ReadoutModel* readout,
-                         TDisplay* display)
-    : instrument_(instrument), hooks_(hooks), readout_(readout), display_(display) {}
+TimeBaseBar::TimeBaseBar(PanelInstrument& instrument, TimeBaseHooks& hooks, RollEvents& roll,
+                         ReadoutModel* readout, TDisplay* display)
+    : instrument_(instrument), hooks_(hooks), roll_(roll), readout_(readout), display_(display) {}
 
 void TimeBaseBar::MoveTo(int position) {
     position_ = std::clamp(position, 0, rangeMaximum_);
@@ -25,7 +26,8 @@ void TimeBaseBar::Change() {
     const int position = position_;
     const bool roll = hooks_.RollModeActive();
     hooks_.TimeBaseIndexSet(position);
-    hooks_.AppendRollTimeBaseRecords(position);
+    roll_.Append(0, RollMarkTimeBase, position);
+    roll_.Append(1, RollMarkTimeBase, position);
     instrument_.SetTimeBase(rangeMaximum_ - position);
     if (readout_ != nullptr) {
         readout_->SetTimeBase(position, zoomSeries_, roll);

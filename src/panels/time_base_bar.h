@@ -3,6 +3,7 @@
 #pragma once
 
 #include "panels/panel_instrument.h"
+#include "panels/panel_links.h"
 #include "panels/settings_broadcast.h"
 
 namespace k740 {
@@ -21,8 +22,6 @@ public:
     // The position now in force (the process-wide time-base index).
     virtual void TimeBaseIndexSet(int position) = 0;
     virtual bool RollModeActive() const = 0;
-    // A time-base record for each open recording file.
-    virtual void AppendRollTimeBaseRecords(int position) = 0;
     virtual void CloseHelpBubble() = 0;
     // Roll mode: the roll-speed control follows a time base below its own index.
     virtual void FollowRollSpeed(int position) = 0;
@@ -39,8 +38,9 @@ public:
 class TimeBaseBar final : public SettingsReceiver {
 public:
     // `readout` and `display` may be null (not built yet).
-    TimeBaseBar(PanelInstrument& instrument, TimeBaseHooks& hooks, ReadoutModel* readout,
-                TDisplay* display);
+    // `roll` takes a time-base record for each open recording.
+    TimeBaseBar(PanelInstrument& instrument, TimeBaseHooks& hooks, RollEvents& roll,
+                ReadoutModel* readout, TDisplay* display);
 
     void SetReactions(TimeBaseReactions* reactions) { reactions_ = reactions; }
 
@@ -68,6 +68,7 @@ public:
 private:
     PanelInstrument& instrument_;
     TimeBaseHooks& hooks_;
+    RollEvents& roll_;
     ReadoutModel* readout_;
     TDisplay* display_;
     TimeBaseReactions* reactions_ = nullptr;

@@ -182,7 +182,7 @@ void TriggerPanel::SetSourceState(int condition, int slot, int state) {
     source_[condition][slot].SetState(state);
 }
 
-void TriggerPanel::ReapplyFirstConditionSources() {
+void TriggerPanel::Reapply() {
     for (int slot = 0; slot < kTriggerSlots; ++slot) {
         SetSourceState(kFirstCondition, slot, source_[kFirstCondition][slot].State());
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "panels/panel_instrument.h"
+#include "panels/panel_links.h"
 #include "panels/panel_switch.h"
 #include "panels/settings_broadcast.h"
 #include "panels/time_base_bar.h"
@@ -58,7 +59,9 @@ struct EditState {
     std::string text;
 };
 
-class TriggerPanel final : public TimeBaseReactions, public SettingsReceiver {
+class TriggerPanel final : public TimeBaseReactions,
+                           public SettingsReceiver,
+                           public TriggerSources {
 public:
     TriggerPanel(PanelInstrument& instrument, TriggerHooks& hooks, TDisplay& display,
                  TimeBaseBar& timeBase, SweepScroll& sweep);
@@ -77,7 +80,7 @@ public:
     void SetSourceState(int condition, int slot, int state);
     // The range step buttons bring the first-condition sources to their own state again: no
     // source is re-sent, but A and B send their trigger level for the new range.
-    void ReapplyFirstConditionSources();
+    void Reapply() override;
     void ToggleTriggerFilter(int channel);
     void ToggleMode();
     void ToggleStart();

@@ -1,6 +1,6 @@
 // The time base and sweep panel: steps, zoom, memory scrolling, peak modes and full memory.
-#include "time_trigger_fixture.h"
 #include "settings/settings_keys.h"
+#include "time_trigger_fixture.h"
 
 namespace k740 {
 namespace {

@@ -1,9 +1,9 @@
 // The time-base bar: instrument code, HT limit, read-out texts, loaded traces and records.
 #include <array>
 
-#include "time_trigger_fixture.h"
 #include "platform/profile.h"
 #include "settings/settings_keys.h"
+#include "time_trigger_fixture.h"
 
 namespace k740 {
 namespace {
@@ -29,7 +29,7 @@ TEST_F(TimeTriggerTest, TimeBaseCodeRunsOppositeToTheBarForEachRange) {
 
 TEST_F(TimeTriggerTest, ConstructedBarReachesIndex21UntilTheModeSetsItsRange) {
     display_ = std::make_unique<TDisplay>(displayHost_, colours_, DisplayPositions{});
-    TimeBaseBar bar(instrument_, hooks_, &readout_, display_.get());
+    TimeBaseBar bar(instrument_, hooks_, roll_, &readout_, display_.get());
     bar.MoveTo(21);
     EXPECT_EQ(bar.Position(), 21);
     EXPECT_EQ(log_.Only("SetTimeBase").back(), "SetTimeBase(0)");
@@ -53,9 +53,10 @@ TEST_F(TimeTriggerTest, RecordsAreAppendedBeforeTheInstrumentChanges) {
     Build();
     bar_->MoveTo(9);
     const auto& calls = log_.Calls();
-    ASSERT_GE(calls.size(), 2u);
-    EXPECT_EQ(calls[0], "AppendRollTimeBaseRecords(9)");
-    EXPECT_EQ(calls[1], "SetTimeBase(11)");
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[0], "Append(0,2,9)");
+    EXPECT_EQ(calls[1], "Append(1,2,9)");
+    EXPECT_EQ(calls[2], "SetTimeBase(11)");
 }
 
 TEST_F(TimeTriggerTest, ReadoutShowsTheTimePerDivisionOfTheNewPosition) {

@@ -116,9 +116,6 @@ public:
 
     bool RollModeActive() const override { return roll; }
     void TimeBaseIndexSet(int position) override { timeBaseIndex = position; }
-    void AppendRollTimeBaseRecords(int position) override {
-        log_.Add(Call("AppendRollTimeBaseRecords", {position}));
-    }
     void CloseHelpBubble() override {}
     void FollowRollSpeed(int position) override { log_.Add(Call("FollowRollSpeed", {position})); }
     void ShowViewLength(int samples) override { viewLength = samples; }
@@ -131,6 +128,18 @@ public:
     void SetAcquisitionEnabled(bool on) override { acquisitionEnabled = on; }
     void SetHoldActive(bool on) override { holdActive = on; }
     void SetAutoCenterPending() override { log_.Add("SetAutoCenterPending()"); }
+
+private:
+    CallLog& log_;
+};
+
+// The recordings' event records, in the same log.
+class RecordingRollEvents final : public RollEvents {
+public:
+    explicit RecordingRollEvents(CallLog& log) : log_(log) {}
+    void Append(int channel, int kind, int value) override {
+        log_.Add(Call("Append", {channel, kind, value}));
+    }
 
 private:
     CallLog& log_;
@@ -149,7 +158,7 @@ protected:
         sweep_.reset();
         bar_.reset();
         display_ = std::make_unique<TDisplay>(displayHost_, colours_, DisplayPositions{});
-        bar_ = std::make_unique<TimeBaseBar>(instrument_, hooks_, &readout_, display_.get());
+        bar_ = std::make_unique<TimeBaseBar>(instrument_, hooks_, roll_, &readout_, display_.get());
         sweep_ = std::make_unique<SweepPanel>(*display_, *bar_, hooks_);
         trigger_ =
             std::make_unique<TriggerPanel>(instrument_, hooks_, *display_, *bar_, sweep_->Scroll());
@@ -166,6 +175,7 @@ protected:
     CallLog log_;
     RecordingInstrument instrument_{log_};
     RecordingHooks hooks_{log_};
+    RecordingRollEvents roll_{log_};
     DisplayHost displayHost_;
     DisplayColours colours_{};
     ReadoutModel readout_;

@@ -1,7 +1,7 @@
 // The trigger panel: which instrument operations each control calls, in which order, what it
 // keeps and how it reacts to the time base.
-#include "time_trigger_fixture.h"
 #include "settings/settings_keys.h"
+#include "time_trigger_fixture.h"
 
 namespace k740 {
 namespace {
@@ -352,7 +352,7 @@ TEST_F(TimeTriggerTest, FirstConditionSourcesShowTheirMarkerAndResendTheLevel) {
     trigger_->ToggleSource(kFirstCondition, kE);
     EXPECT_EQ(log_.Calls(), Calls{"SetTriggerSource(4,0,1)"});
     log_.Clear();
-    trigger_->ReapplyFirstConditionSources();
+    trigger_->Reapply();
     EXPECT_EQ(log_.Calls(), (Calls{"SetTrigger(0,128)", "SetTrigger(1,128)"}));
 }
 
