@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,7 +46,8 @@ void TRollDataSource::Close() {
     window_.reset();
     windowLength_ = 0;
     windowStart_ = 0;
-    index_ = RollIndex{};
+    windowAllocated_ = 0;
+    indexer_ = RollIndexer(kRollHeaderSize);
     changes_.clear();
     sampleCount_ = 0;
     segment_ = OriginSegment{};
@@ -76,56 +78,61 @@ bool TRollDataSource::Open(const std::string& fileName, bool useHalfMemory, bool
         MeasureGrowth();
     }
     fileName_ = fileName;
-    fileSize_ = static_cast<uint64_t>(CurrentSize());
-    // The record count at offset 0 is not needed: the body itself says what is there.
-    uint64_t capacity = std::max(budget, kMinimumWindow);
-    if (windowLimit_ > 0) {
-        capacity = std::min(capacity, windowLimit_);
-    }
-    if (!Scan(capacity)) {
+    struct stat st {};
+    if (::fstat(handle_, &st) != 0) {
         Close();
         return false;
     }
-    sampleCount_ = index_.sampleCount;
+    fileId_[0] = static_cast<uint64_t>(st.st_dev);
+    fileId_[1] = static_cast<uint64_t>(st.st_ino);
+    fileSize_ = static_cast<uint64_t>(st.st_size);
+    // The record count at offset 0 is not needed: the body itself says what is there.
+    windowCapacity_ = std::max(budget, kMinimumWindow);
+    if (windowLimit_ > 0) {
+        windowCapacity_ = std::min(windowCapacity_, windowLimit_);
+    }
+    // There are never more samples than body bytes, so this is the window at sample 0. Its
+    // pages are touched only as samples arrive.
+    const uint64_t body = fileSize_ > kRollHeaderSize ? fileSize_ - kRollHeaderSize : 0;
+    windowAllocated_ = std::min(windowCapacity_, body);
+    window_.reset(new uint8_t[std::max<uint64_t>(windowAllocated_, 1)]);
+    RollDecoder decoder(0, window_.get(), windowAllocated_);
+    if (!Scan(kRollHeaderSize, fileSize_, &decoder)) {
+        Close();
+        return false;
+    }
+    sampleCount_ = indexer_.Finish().sampleCount;
+    windowStart_ = 0;
+    windowLength_ = std::min(sampleCount_, windowAllocated_);
     BuildTimeBaseChanges();
     open_ = true;
     SetOrigin(0);
     return true;
 }
 
-bool TRollDataSource::Scan(uint64_t windowCapacity) {
-    RollIndexer indexer(kRollHeaderSize);
-    uint64_t offset = kRollHeaderSize;
-    const uint64_t body = fileSize_ > offset ? fileSize_ - offset : 0;
-    // There are never more samples than body bytes, so this is the window at sample 0. Its
-    // pages are touched only as samples arrive.
-    const uint64_t capacity = std::min(windowCapacity, body);
-    window_.reset(new uint8_t[std::max<uint64_t>(capacity, 1)]);
-    RollDecoder decoder(0, window_.get(), capacity);
+bool TRollDataSource::Scan(uint64_t from, uint64_t to, RollDecoder* decoder) {
+    uint64_t offset = from;
     const auto size = [this] { return CurrentSize(); };
-    while (offset < fileSize_) {
-        const size_t piece = static_cast<size_t>(std::min<uint64_t>(16384, fileSize_ - offset));
+    while (offset < to) {
+        const size_t piece = static_cast<size_t>(std::min<uint64_t>(16384, to - offset));
         size_t got = 0;
         if (!ReadAt(offset, readBuffer_.data(), piece, got) || got < piece) {
             return false;
         }
-        indexer.Feed(readBuffer_.data(), got);
-        if (decoder.Remaining() > 0) {
-            decoder.Feed(readBuffer_.data(), got);
+        indexer_.Feed(readBuffer_.data(), got);
+        if (decoder != nullptr && decoder->Remaining() > 0) {
+            decoder->Feed(readBuffer_.data(), got);
         }
         const uint64_t next = offset + got;
         for (uint64_t mark = (offset / kPaceEvery + 1) * kPaceEvery; mark <= next;
              mark += kPaceEvery) {
             pacer_.Step(size);
             if (ProgressHandle) {
-                ProgressHandle(static_cast<int64_t>(fileSize_), static_cast<int64_t>(mark));
+                ProgressHandle(static_cast<int64_t>(to), static_cast<int64_t>(mark));
             }
         }
         offset = next;
     }
-    index_ = indexer.Finish();
-    windowStart_ = 0;
-    windowLength_ = std::min(index_.sampleCount, capacity);
     return true;
 }
 
@@ -152,7 +159,7 @@ bool TRollDataSource::LoadWindow(uint64_t start) {
     start = sampleCount_ <= length ? 0 : std::min(start, sampleCount_ - length);
     windowStart_ = start;
     RollDecoder decoder(start % kRollBlockSamples, window_.get(), length);
-    uint64_t offset = index_.blocks[start / kRollBlockSamples];
+    uint64_t offset = Index().blocks[start / kRollBlockSamples];
     const auto size = [this] { return CurrentSize(); };
     bool complete = true;
     while (decoder.Remaining() > 0) {
@@ -180,6 +187,50 @@ bool TRollDataSource::LoadWindow(uint64_t start) {
     return complete;
 }
 
+bool TRollDataSource::DecodeFromFile(uint64_t first, uint64_t n, uint8_t* out) {
+    const RollIndex& index = Index();
+    const uint64_t j = first / RollPyramid::kBaseSamples;
+    const uint64_t block = first / kRollBlockSamples;
+    uint64_t offset = index.blocks[block];
+    uint64_t skip = first % kRollBlockSamples;
+    if (j < index.starts.size() && index.starts[j] != UINT32_MAX) {
+        offset += index.starts[j];
+        skip = first % RollPyramid::kBaseSamples;
+    }
+    RollDecoder decoder(skip, out, n);
+    while (decoder.Remaining() > 0) {
+        // Plain samples take one byte each, so this rarely reads more than needed.
+        const size_t piece =
+            static_cast<size_t>(std::min<uint64_t>(16384, decoder.Remaining() + 16));
+        size_t got = 0;
+        if (!ReadAt(offset, readBuffer_.data(), piece, got) || got == 0) {
+            const uint64_t produced = decoder.Produced();
+            const uint64_t valid = produced > skip ? produced - skip : 0;
+            std::fill(out + std::min(valid, n), out + n, 0);
+            return false;
+        }
+        decoder.Feed(readBuffer_.data(), got);
+        offset += got;
+    }
+    return true;
+}
+
+bool TRollDataSource::ReadSamples(uint64_t first, uint64_t n, uint8_t* out) {
+    if (first >= sampleCount_ || n > sampleCount_ - first) {
+        // Past the end reads as 0.
+        std::fill(out, out + n, 0);
+        if (first < sampleCount_) {
+            ReadSamples(first, sampleCount_ - first, out);
+        }
+        return false;
+    }
+    if (first >= windowStart_ && first + n <= windowStart_ + windowLength_) {
+        std::memcpy(out, window_.get() + (first - windowStart_), n);
+        return true;
+    }
+    return DecodeFromFile(first, n, out);
+}
+
 uint8_t TRollDataSource::Sample(uint64_t index) {
     if (index >= sampleCount_ || windowLength_ == 0) {
         return 0;
@@ -202,18 +253,56 @@ void TRollDataSource::CutSampleCount(uint64_t n) {
     }
 }
 
-bool TRollDataSource::ReloadIfGrown() {
-    if (!open_ || static_cast<uint64_t>(CurrentSize()) == fileSize_) {
+bool TRollDataSource::Extend(uint64_t newSize) {
+    const uint64_t oldCount = Index().sampleCount;
+    if (!Scan(fileSize_, newSize, nullptr)) {
         return false;
     }
-    const std::string name = fileName_;
-    Open(name, false, false);
+    fileSize_ = newSize;
+    sampleCount_ = indexer_.Finish().sampleCount;
+    BuildTimeBaseChanges();
+    // A window that held the whole recording so far takes in the new samples as well.
+    const uint64_t want = std::min(sampleCount_, windowCapacity_);
+    if (windowStart_ == 0 && windowLength_ == std::min(oldCount, windowCapacity_) &&
+        want > windowLength_) {
+        if (want > windowAllocated_) {
+            const uint64_t grown = std::min(windowCapacity_, std::max(want, windowAllocated_ * 2));
+            std::unique_ptr<uint8_t[]> bigger(new uint8_t[grown]);
+            std::memcpy(bigger.get(), window_.get(), windowLength_);
+            window_ = std::move(bigger);
+            windowAllocated_ = grown;
+        }
+        DecodeFromFile(windowLength_, want - windowLength_, window_.get() + windowLength_);
+        windowLength_ = want;
+    }
+    SetOrigin(origin_);
+    return true;
+}
+
+bool TRollDataSource::ReloadIfGrown() {
+    if (!open_) {
+        return false;
+    }
+    struct stat st {};
+    if (::stat(fileName_.c_str(), &st) != 0) {
+        return false;
+    }
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    if (size == fileSize_ && static_cast<uint64_t>(st.st_ino) == fileId_[1]) {
+        return false;
+    }
+    const bool sameFile = static_cast<uint64_t>(st.st_dev) == fileId_[0] &&
+                          static_cast<uint64_t>(st.st_ino) == fileId_[1];
+    if (!sameFile || size < fileSize_ || !Extend(size)) {
+        const std::string name = fileName_;
+        Open(name, false, false);
+    }
     return true;
 }
 
 void TRollDataSource::BuildTimeBaseChanges() {
     changes_.assign(1, TimeBaseChange{0, 0, kDefaultSamplePeriod});
-    for (const RollRecord& r : index_.records) {
+    for (const RollRecord& r : Index().records) {
         if (r.type != RollMarkTimeBase) {
             continue;
         }
@@ -267,7 +356,7 @@ void TRollDataSource::SetOrigin(int64_t us) {
     origin_ = us;
     segment_ = OriginSegment{0, static_cast<int64_t>(sampleCount_) - 1};
     // A gap or time-base record at p stands between samples p - 1 and p.
-    for (const RollRecord& r : index_.records) {
+    for (const RollRecord& r : Index().records) {
         if (r.type != RollMarkGap && r.type != RollMarkTimeBase) {
             continue;
         }

@@ -13,6 +13,8 @@
 
 namespace k740 {
 
+class RollDecoder;
+
 // (Max, Progress) while a file is scanned.
 using TProgressHandle = std::function<void(int64_t max, int64_t progress)>;
 
@@ -37,8 +39,9 @@ public:
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled) { enabled_ = enabled; }
 
-    // When open and the file's size changed since it was indexed, opens it again (neither
-    // halving the memory nor measuring growth) and returns true.
+    // When open and the file's size changed since it was indexed, brings the index up to date
+    // and returns true. A file that grew is extended from where the last indexing stopped; one
+    // that shrank or was replaced by another file is opened again from scratch.
     bool ReloadIfGrown();
 
     const std::string& FileName() const { return fileName_; }
@@ -49,15 +52,20 @@ public:
     // shorter); a larger n changes nothing.
     void CutSampleCount(uint64_t n);
 
-    size_t RecordCount() const { return index_.records.size(); }
-    const RollRecord& Record(size_t i) const { return index_.records[i]; }
-    size_t RangeCount() const { return index_.ranges.size(); }
-    const RollRangeEntry& RangeEntry(size_t i) const { return index_.ranges[i]; }
-    const RollIndex& Index() const { return index_; }
+    size_t RecordCount() const { return Index().records.size(); }
+    const RollRecord& Record(size_t i) const { return Index().records[i]; }
+    size_t RangeCount() const { return Index().ranges.size(); }
+    const RollRangeEntry& RangeEntry(size_t i) const { return Index().ranges[i]; }
+    const RollIndex& Index() const { return indexer_.Index(); }
+    const RollPyramid& Pyramid() const { return Index().pyramid; }
 
     // The sample at index, from the window, reloading it to start at index - length / 2 when
     // the index lies outside. 0 past the last sample.
     uint8_t Sample(uint64_t index);
+    // Samples [first, first + n) into out, from the window when they lie in it and otherwise
+    // straight from the file without moving the window. False (and zeros) for what could not
+    // be read.
+    bool ReadSamples(uint64_t first, uint64_t n, uint8_t* out);
 
     RollTime TimeOf(int64_t sampleIndex) const;
     int64_t TimeOfMicroseconds(int64_t sampleIndex) const;
@@ -84,8 +92,11 @@ private:
         int64_t period; // microseconds per sample from start on
     };
 
-    // Indexes the body and fills the window from sample 0 in the same pass.
-    bool Scan(uint64_t windowCapacity);
+    // Indexes the body from `from` to `to`, feeding the same bytes to the decoder when one is
+    // given (the window filled from sample 0 in the same pass).
+    bool Scan(uint64_t from, uint64_t to, RollDecoder* decoder);
+    bool Extend(uint64_t newSize);
+    bool DecodeFromFile(uint64_t first, uint64_t n, uint8_t* out);
     void BuildTimeBaseChanges();
     const TimeBaseChange& ChangeAt(int64_t sampleIndex) const;
     bool LoadWindow(uint64_t start);
@@ -96,7 +107,10 @@ private:
     std::string fileName_;
     uint64_t fileSize_ = 0;
     uint64_t sampleCount_ = 0;
-    RollIndex index_;
+    RollIndexer indexer_{0};
+    uint64_t fileId_[2] = {0, 0}; // device and inode, to tell a replaced file
+    uint64_t windowCapacity_ = 0; // the most the window may hold
+    uint64_t windowAllocated_ = 0;
     std::vector<TimeBaseChange> changes_;
     std::unique_ptr<uint8_t[]> window_;
     uint64_t windowLength_ = 0;

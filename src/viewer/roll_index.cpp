@@ -32,17 +32,27 @@ const uint8_t* FindRollMarkByte(const uint8_t* p, const uint8_t* end) {
 
 RollIndexer::RollIndexer(uint64_t bodyOffset) : offset_(bodyOffset) {}
 
-void RollIndexer::StartSample(uint64_t offset) {
-    if (index_.sampleCount % kRollBlockSamples == 0) {
+void RollIndexer::MarkStart(uint64_t sample, uint64_t offset) {
+    if (sample % kRollBlockSamples == 0) {
         index_.blocks.push_back(offset);
+    }
+    // Past 4 GiB inside one block (a body of almost nothing but records) the decoder starts at
+    // the block entry instead.
+    const uint64_t delta = offset - index_.blocks.back();
+    index_.starts.push_back(delta < UINT32_MAX ? static_cast<uint32_t>(delta) : UINT32_MAX);
+}
+
+void RollIndexer::StartSample(uint64_t offset) {
+    if (index_.sampleCount % RollPyramid::kBaseSamples == 0) {
+        MarkStart(index_.sampleCount, offset);
     }
 }
 
 void RollIndexer::AddPlainRun(uint64_t runOffset, uint64_t length) {
     const uint64_t first = index_.sampleCount;
-    uint64_t k = (first + kRollBlockSamples - 1) / kRollBlockSamples * kRollBlockSamples;
-    for (; k < first + length; k += kRollBlockSamples) {
-        index_.blocks.push_back(runOffset + (k - first));
+    const uint64_t step = RollPyramid::kBaseSamples;
+    for (uint64_t k = (first + step - 1) / step * step; k < first + length; k += step) {
+        MarkStart(k, runOffset + (k - first));
     }
     index_.sampleCount += length;
 }
@@ -62,6 +72,10 @@ void RollIndexer::FinishRecord() {
 }
 
 void RollIndexer::Feed(const uint8_t* data, size_t n) {
+    if (padded_) {
+        index_.blocks.resize(realBlocks_);
+        padded_ = false;
+    }
     const uint8_t* p = data;
     const uint8_t* const end = data + n;
     while (p < end) {
@@ -78,12 +92,14 @@ void RollIndexer::Feed(const uint8_t* data, size_t n) {
         if (inEscape_) {
             // Whatever follows an escape byte is the sample it stands for.
             inEscape_ = false;
+            index_.pyramid.Add(*p == kRollEscapedFF ? kRollRecordStart : kRollEscape);
             ++index_.sampleCount;
             ++p;
             continue;
         }
         const uint8_t* mark = FindRollMarkByte(p, end);
         if (mark > p) {
+            index_.pyramid.AddRun(p, static_cast<size_t>(mark - p));
             AddPlainRun(offset_ + (p - data), static_cast<uint64_t>(mark - p));
             p = mark;
             continue;
@@ -100,9 +116,14 @@ void RollIndexer::Feed(const uint8_t* data, size_t n) {
     offset_ += n;
 }
 
-RollIndex RollIndexer::Finish() {
+const RollIndex& RollIndexer::Finish() {
+    if (padded_) {
+        index_.blocks.resize(realBlocks_);
+    }
+    realBlocks_ = index_.blocks.size();
+    padded_ = true;
     index_.blocks.resize(index_.sampleCount / kRollBlockSamples + 3, offset_);
-    return std::move(index_);
+    return index_;
 }
 
 RollIndex IndexRollBody(const uint8_t* body, size_t n, uint64_t bodyOffset) {

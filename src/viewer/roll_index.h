@@ -1,6 +1,9 @@
 // The index of a roll-mode recording file, built in one sequential pass over its body: sample
-// count, record list, range list and the block index for random access.
+// count, record list, range list, the block index for random access and the min/max/sum pyramid.
+// A growing file's index is extended by feeding the indexer the new bytes.
 #pragma once
+#include "viewer/roll_pyramid.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -35,6 +38,10 @@ struct RollIndex {
     // Entry k: file offset of the first byte of sample k * 16384's encoding; entries past the
     // last sample hold the end of the indexed body.
     std::vector<uint64_t> blocks;
+    // Entry j: file offset of sample j * 256's encoding, less the block index entry it lies in,
+    // so that a few samples anywhere are decoded without walking a whole block.
+    std::vector<uint32_t> starts;
+    RollPyramid pyramid;
 
     bool operator==(const RollIndex&) const = default;
 };
@@ -47,8 +54,10 @@ public:
 
     void Feed(const uint8_t* data, size_t n);
 
-    // Sizes the block index to sample count / 16384 + 3 and hands the index over.
-    RollIndex Finish();
+    // Sizes the block index to sample count / 16384 + 3 and shows the index; feeding more
+    // afterwards extends it.
+    const RollIndex& Finish();
+    const RollIndex& Index() const { return index_; }
 
     uint64_t Offset() const { return offset_; }
     uint64_t SampleCount() const { return index_.sampleCount; }
@@ -56,6 +65,7 @@ public:
 private:
     void AddPlainRun(uint64_t runOffset, uint64_t length);
     void StartSample(uint64_t offset);
+    void MarkStart(uint64_t sample, uint64_t offset);
     void FinishRecord();
 
     RollIndex index_;
@@ -63,6 +73,8 @@ private:
     uint8_t record_[12] = {};
     size_t recordFill_ = 0;
     bool inEscape_ = false;
+    size_t realBlocks_ = 0; // block entries before Finish padded them
+    bool padded_ = false;
 };
 
 // Builds the index of a whole body held in memory (the file from offset bodyOffset on).

@@ -44,7 +44,18 @@ Body RandomBody(uint32_t seed, size_t items) {
     return body;
 }
 
-// The index the items up to a body length must give, built without the indexer.
+// Marks where the sample about to come starts, as block entry and 256-sample start.
+void ExpectStart(RollIndex& index, uint64_t offset) {
+    if (index.sampleCount % kRollBlockSamples == 0) {
+        index.blocks.push_back(offset);
+    }
+    if (index.sampleCount % RollPyramid::kBaseSamples == 0) {
+        index.starts.push_back(static_cast<uint32_t>(offset - index.blocks.back()));
+    }
+}
+
+// The index the items up to a body length must give, built without the indexer (the pyramid
+// one sample at a time).
 RollIndex ExpectedIndex(const Body& body, uint64_t length, uint64_t base) {
     RollIndex index;
     uint64_t start = 0;
@@ -56,17 +67,15 @@ RollIndex ExpectedIndex(const Body& body, uint64_t length, uint64_t base) {
                 index.ranges.push_back(RollRangeEntry{index.sampleCount, item.value});
             }
         } else {
-            if (index.sampleCount % kRollBlockSamples == 0) {
-                index.blocks.push_back(base + start);
-            }
+            ExpectStart(index, base + start);
+            index.pyramid.Add(item.sample);
             ++index.sampleCount;
         }
         start = body.itemEnds[i];
     }
     // A lone escape byte at the very end still marks where its sample would start.
-    if (length > start && body.bytes[start] == kRollEscape &&
-        index.sampleCount % kRollBlockSamples == 0) {
-        index.blocks.push_back(base + start);
+    if (length > start && body.bytes[start] == kRollEscape) {
+        ExpectStart(index, base + start);
     }
     index.blocks.resize(index.sampleCount / kRollBlockSamples + 3, base + length);
     return index;
