@@ -1,5 +1,6 @@
-// Fuzz target: the index of a recording body from arbitrary bytes, built whole and in pieces,
-// and decoding from every block index entry.
+// Fuzz target: the index of a recording body from arbitrary bytes, built whole and in pieces
+// (pyramid included), decoding from every block index entry and every 256-sample start, and
+// the pyramid's figures of stretches against the decoded samples.
 #include "files/roll_format.h"
 #include "viewer/roll_decoder.h"
 #include "viewer/roll_index.h"
@@ -47,6 +48,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         RollDecoder decoder(0, out.data(), want);
         decoder.Feed(body + offset, n - offset);
         if (decoder.Remaining() != 0) {
+            __builtin_trap();
+        }
+    }
+
+    std::vector<uint8_t> samples(whole.sampleCount);
+    RollDecoder all(0, samples.data(), samples.size());
+    all.Feed(body, n);
+    for (uint64_t j = 0; j < whole.starts.size(); ++j) {
+        const uint64_t first = j * RollPyramid::kBaseSamples;
+        const uint64_t offset = whole.blocks[first / kRollBlockSamples] + whole.starts[j];
+        uint8_t sample = 0;
+        RollDecoder one(0, &sample, 1);
+        one.Feed(body + (offset - kRollHeaderSize), n - (offset - kRollHeaderSize));
+        if (first >= samples.size() || one.Remaining() != 0 || sample != samples[first]) {
+            __builtin_trap();
+        }
+    }
+    const RollPyramid::RawStats raw = [&](uint64_t first, uint64_t count, SampleStats& into) {
+        into.AddRun(samples.data() + first, static_cast<size_t>(count));
+    };
+    const uint64_t total = samples.size();
+    for (uint64_t a = 0, step = 1; total > 0 && a < total; a += step, step = step * 3 + 1) {
+        const uint64_t b = total - a / 2;
+        SampleStats direct;
+        for (uint64_t i = a; i < b; ++i) {
+            direct.Add(samples[i]);
+        }
+        if (!(whole.pyramid.Stats(a, b, raw) == direct)) {
             __builtin_trap();
         }
     }

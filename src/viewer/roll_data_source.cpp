@@ -67,6 +67,10 @@ void TRollDataSource::MeasureGrowth() {
     }
 }
 
+void TRollDataSource::Pace() {
+    pacer_.Step([this] { return CurrentSize(); });
+}
+
 bool TRollDataSource::Open(const std::string& fileName, bool useHalfMemory, bool measureGrowth) {
     Close();
     const uint64_t budget = MemoryBudget(useHalfMemory);

@@ -82,6 +82,8 @@ public:
     uint64_t WindowLength() const { return windowLength_; }
 
     RollPacer& Pacer() { return pacer_; }
+    // One pacing step of a reader that walks the samples (every 1000 of them).
+    void Pace();
     // The growth measurement the viewer's timer runs once a second.
     void MeasureGrowth();
 

@@ -160,6 +160,80 @@ TEST_F(RollDataSourceTest, ReloadIfGrownKeepsAnUnchangedFileAndRebuildsAGrownOne
     EXPECT_FALSE(source.ReloadIfGrown());
 }
 
+TEST_F(RollDataSourceTest, AGrowingFileIsExtendedToTheIndexAndSamplesOfAFreshOpen) {
+    // The file grows by cuts that fall inside records, between the bytes of escapes and on
+    // block boundaries; after each reload everything equals a fresh open of the same bytes.
+    std::vector<testing::Item> items = {RecordItem(RollMarkRange, 2)};
+    std::mt19937 rng(5);
+    for (int i = 0; i < 40000; ++i) {
+        items.push_back(SampleItem(rng() % 4 == 0 ? static_cast<uint8_t>(0xFE + rng() % 2)
+                                                  : static_cast<uint8_t>(rng())));
+        if (rng() % 500 == 0) {
+            items.push_back(RecordItem(static_cast<uint16_t>(1 + rng() % 4), rng() % 9));
+        }
+    }
+    testing::WriteRecording(dir_ / "whole.dta", items);
+    const std::vector<uint8_t> bytes = testing::ReadAll(dir_ / "whole.dta");
+    for (const uint64_t limit : {uint64_t{0}, uint64_t{3000}}) {
+        TRollDataSource growing;
+        growing.SetWindowLimit(limit);
+        size_t length = 9;
+        testing::WriteBytes(dir_ / "r.dta", {bytes.begin(), bytes.begin() + length});
+        ASSERT_TRUE(growing.Open(Path("r.dta"), false, false));
+        growing.SetOrigin(250000);
+        while (length < bytes.size()) {
+            length = std::min(bytes.size(), length + 1 + rng() % 9000);
+            std::ofstream(dir_ / "r.dta", std::ios::binary | std::ios::app)
+                .write(reinterpret_cast<const char*>(bytes.data() + growing.FileSizeAtOpen()),
+                       static_cast<std::streamsize>(length - growing.FileSizeAtOpen()));
+            ASSERT_TRUE(growing.ReloadIfGrown());
+            TRollDataSource fresh;
+            ASSERT_TRUE(fresh.Open(Path("r.dta"), false, false));
+            ASSERT_EQ(growing.Index(), fresh.Index()) << "length " << length;
+            ASSERT_EQ(growing.SampleCount(), fresh.SampleCount());
+            EXPECT_EQ(growing.Origin(), 250000) << "the time origin stays";
+            std::vector<uint8_t> got(growing.SampleCount());
+            std::vector<uint8_t> want(fresh.SampleCount());
+            growing.ReadSamples(0, got.size(), got.data());
+            fresh.ReadSamples(0, want.size(), want.data());
+            ASSERT_EQ(got, want) << "length " << length;
+            const uint64_t last = growing.SampleCount() - 1;
+            ASSERT_EQ(growing.Sample(last), fresh.Sample(last));
+        }
+    }
+}
+
+TEST_F(RollDataSourceTest, ReadSamplesAnywhereLeaveTheWindowAlone) {
+    std::vector<testing::Item> items;
+    std::vector<uint8_t> samples;
+    std::mt19937 rng(9);
+    for (int i = 0; i < 50000; ++i) {
+        samples.push_back(rng() % 5 == 0 ? static_cast<uint8_t>(0xFE + rng() % 2)
+                                         : static_cast<uint8_t>(rng()));
+        items.push_back(SampleItem(samples.back()));
+        if (i % 777 == 0) {
+            items.push_back(RecordItem(RollMarkPosition, 1));
+        }
+    }
+    testing::WriteRecording(dir_ / "r.dta", items);
+    TRollDataSource source;
+    source.SetWindowLimit(1000);
+    ASSERT_TRUE(source.Open(Path("r.dta"), false, false));
+    for (int i = 0; i < 300; ++i) {
+        const uint64_t first = rng() % samples.size();
+        const uint64_t n = std::min<uint64_t>(rng() % 700, samples.size() - first);
+        std::vector<uint8_t> got(n);
+        ASSERT_TRUE(source.ReadSamples(first, n, got.data()));
+        ASSERT_TRUE(std::equal(got.begin(), got.end(), samples.begin() + static_cast<long>(first)))
+            << first << " + " << n;
+    }
+    EXPECT_EQ(source.WindowStart(), 0u);
+    uint8_t past[4] = {1, 1, 1, 1};
+    EXPECT_FALSE(source.ReadSamples(samples.size() - 2, 4, past));
+    EXPECT_EQ(past[1], samples.back());
+    EXPECT_EQ(past[2], 0);
+}
+
 TEST_F(RollDataSourceTest, ProgressRunsUpToTheFileSize) {
     std::vector<testing::Item> items;
     for (int i = 0; i < 50000; ++i) {
