@@ -67,6 +67,12 @@ void TRollDataSource::MeasureGrowth() {
     }
 }
 
+void TRollDataSource::RemeasureGrowth() {
+    if (handle_ >= 0) {
+        pacer_.Remeasure([this] { return CurrentSize(); });
+    }
+}
+
 void TRollDataSource::Pace() {
     pacer_.Step([this] { return CurrentSize(); });
 }

@@ -84,8 +84,10 @@ public:
     RollPacer& Pacer() { return pacer_; }
     // One pacing step of a reader that walks the samples (every 1000 of them).
     void Pace();
-    // The growth measurement the viewer's timer runs once a second.
+    // The growth measurement of an open: takes the size, waits 100 ms, takes it again.
     void MeasureGrowth();
+    // The viewer timer's measurement once a second: the growth since the last one, no waiting.
+    void RemeasureGrowth();
 
 private:
     struct TimeBaseChange {

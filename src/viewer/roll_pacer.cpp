@@ -60,6 +60,11 @@ void RollPacer::Step(const SizeProbe& size) {
         now = clock_();
     }
     lastStep_ = now;
+    Remeasure(size);
+}
+
+void RollPacer::Remeasure(const SizeProbe& size) {
+    const int64_t now = clock_();
     const int64_t elapsed = now - lastMeasure_;
     if (elapsed >= 200) {
         const int64_t current = size();

@@ -27,6 +27,9 @@ public:
     // sleeps for the pacing value, then re-measures the growth at most every 200 ms.
     void Step(const SizeProbe& size);
 
+    // The growth since the last measurement, without waiting (at most every 200 ms).
+    void Remeasure(const SizeProbe& size);
+
     int64_t PacingMs() const { return pacingMs_; }
     void SetGrowth(int64_t bytesPer100ms);
 
