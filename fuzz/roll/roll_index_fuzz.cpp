@@ -55,12 +55,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> samples(whole.sampleCount);
     RollDecoder all(0, samples.data(), samples.size());
     all.Feed(body, n);
-    for (uint64_t j = 0; j < whole.starts.size(); ++j) {
+    // A lone escape byte at the very end marks where its sample would start: one entry more.
+    const uint64_t startsWanted =
+        (whole.sampleCount + RollPyramid::kBaseSamples - 1) / RollPyramid::kBaseSamples;
+    if (whole.starts.size() != startsWanted && whole.starts.size() != startsWanted + 1) {
+        __builtin_trap();
+    }
+    for (uint64_t j = 0; j < startsWanted; ++j) {
         const uint64_t first = j * RollPyramid::kBaseSamples;
         const uint64_t offset = whole.blocks[first / kRollBlockSamples] + whole.starts[j];
         uint8_t sample = 0;
         RollDecoder one(0, &sample, 1);
-        one.Feed(body + (offset - kRollHeaderSize), n - (offset - kRollHeaderSize));
+        // The sample's own encoding starts there: one byte, or two for an escape.
+        one.Feed(body + (offset - kRollHeaderSize),
+                 std::min<size_t>(2, n - (offset - kRollHeaderSize)));
         if (first >= samples.size() || one.Remaining() != 0 || sample != samples[first]) {
             __builtin_trap();
         }
@@ -69,7 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         into.AddRun(samples.data() + first, static_cast<size_t>(count));
     };
     const uint64_t total = samples.size();
-    for (uint64_t a = 0, step = 1; total > 0 && a < total; a += step, step = step * 3 + 1) {
+    // Stretches that start before, on and after base block boundaries.
+    for (const uint64_t a : {uint64_t{0}, uint64_t{1}, uint64_t{255}, uint64_t{257}, total / 3}) {
+        if (a >= total) {
+            continue;
+        }
         const uint64_t b = total - a / 2;
         SampleStats direct;
         for (uint64_t i = a; i < b; ++i) {
