@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr uint64_t kWindowSamples = 4 << 20;
+
 const char kUsage[] =
     "Usage: k740roll csv NAME\n"
     "       k740roll --help\n"
@@ -42,6 +44,10 @@ int main(int argc, char** argv) {
     }
     k740::TRollDataSource a;
     k740::TRollDataSource b;
+    // The samples are read in order through windows of a few MiB, so memory stays bounded
+    // whatever the recording's size.
+    a.SetWindowLimit(kWindowSamples);
+    b.SetWindowLimit(kWindowSamples);
     const std::string base = k740::RecordingBaseName(name);
     if (!k740::OpenRecording(base, a, b)) {
         std::fprintf(stderr, "k740roll: cannot open %s.dta or %s.dtb\n", base.c_str(),

@@ -1,13 +1,98 @@
-// Opening both files of a recording and writing it out as CSV.
+// Opening both files of a recording and writing it out as CSV through a fast decimal formatter.
 #include "viewer/roll_recording.h"
 
+#include <algorithm>
 #include <chrono>
-#include <cinttypes>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 namespace k740 {
 
 namespace {
+
+constexpr size_t kOutputBuffer = 1 << 20;
+// An index of 20 digits, a time of 28 characters, two samples of 3, three commas and a newline.
+constexpr size_t kLongestLine = 64;
+constexpr size_t kLongestSeconds = 32;
+
+// "00" to "99", for writing decimals two digits at a time.
+struct DigitPairs {
+    char text[200] = {};
+    constexpr DigitPairs() {
+        for (int i = 0; i < 100; ++i) {
+            text[2 * i] = static_cast<char>('0' + i / 10);
+            text[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+constexpr DigitPairs kDigitPairs;
+
+char* PutPair(char* p, uint64_t v) {
+    std::memcpy(p, kDigitPairs.text + 2 * v, 2);
+    return p + 2;
+}
+
+int DecimalDigits(uint64_t v) {
+    int n = 1;
+    for (uint64_t limit = 10; n < 20 && v >= limit; limit *= 10) {
+        ++n;
+    }
+    return n;
+}
+
+// v in decimal at p, written from its last digit back; the end of what was written.
+char* PutUnsigned(char* p, uint64_t v) {
+    char* const end = p + DecimalDigits(v);
+    char* d = end;
+    while (v >= 100) {
+        d -= 2;
+        PutPair(d, v % 100);
+        v /= 100;
+    }
+    if (v >= 10) {
+        PutPair(d - 2, v);
+    } else {
+        d[-1] = static_cast<char>('0' + v);
+    }
+    return end;
+}
+
+// The decimal text of each sample value in four bytes, its length in the last.
+struct SampleTexts {
+    char text[256][4] = {};
+    constexpr SampleTexts() {
+        for (int v = 0; v < 256; ++v) {
+            const int n = v >= 100 ? 3 : v >= 10 ? 2 : 1;
+            for (int i = 0, rest = v; i < n; ++i, rest /= 10) {
+                text[v][n - 1 - i] = static_cast<char>('0' + rest % 10);
+            }
+            text[v][3] = static_cast<char>(n);
+        }
+    }
+};
+constexpr SampleTexts kSampleTexts;
+
+// A sample value in decimal at p, copied whole (the buffer always has room for four bytes).
+char* PutSample(char* p, uint8_t v) {
+    std::memcpy(p, kSampleTexts.text[v], 4);
+    return p + kSampleTexts.text[v][3];
+}
+
+// Seconds with six decimals of a time in microseconds.
+char* PutSeconds(char* p, int64_t us) {
+    const bool negative = us < 0;
+    const uint64_t m = negative ? 0 - static_cast<uint64_t>(us) : static_cast<uint64_t>(us);
+    if (negative) {
+        *p++ = '-';
+    }
+    p = PutUnsigned(p, m / 1000000);
+    *p++ = '.';
+    const uint64_t fraction = m % 1000000;
+    p = PutPair(p, fraction / 10000);
+    p = PutPair(p, fraction / 100 % 100);
+    return PutPair(p, fraction % 100);
+}
 
 bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -71,36 +156,45 @@ void CutToShorter(TRollDataSource& a, TRollDataSource& b) {
 }
 
 std::string FormatSeconds(int64_t us) {
-    const bool negative = us < 0;
-    const uint64_t m = negative ? 0 - static_cast<uint64_t>(us) : static_cast<uint64_t>(us);
-    char text[32];
-    std::snprintf(text, sizeof text, "%s%" PRIu64 ".%06" PRIu64, negative ? "-" : "", m / 1000000,
-                  m % 1000000);
-    return text;
+    char text[kLongestSeconds];
+    return std::string(text, PutSeconds(text, us));
 }
 
 bool WriteRecordingCsv(TRollDataSource& a, TRollDataSource& b, std::FILE* out) {
     TRollDataSource& timeSource = a.IsOpen() ? a : b;
     const uint64_t count = timeSource.IsOpen() ? timeSource.SampleCount() : 0;
-    if (std::fputs("index,time_s,A,B\n", out) < 0) {
-        return false;
-    }
+    // Whole lines are gathered in one large buffer and written when it is nearly full: the
+    // output is a few dozen bytes per sample and can run to many gigabytes.
+    std::vector<char> buffer(kOutputBuffer);
+    char* const start = buffer.data();
+    char* const flushMark = start + buffer.size() - kLongestLine;
+    const auto flush = [&](char* end) {
+        const size_t n = static_cast<size_t>(end - start);
+        return std::fwrite(start, 1, n, out) == n;
+    };
+    const char header[] = "index,time_s,A,B\n";
+    char* p = std::copy(header, header + sizeof header - 1, start);
     for (uint64_t i = 0; i < count; ++i) {
-        const std::string time =
-            FormatSeconds(timeSource.TimeOfMicroseconds(static_cast<int64_t>(i)));
-        char fieldA[8] = "";
-        char fieldB[8] = "";
+        p = PutUnsigned(p, i);
+        *p++ = ',';
+        p = PutSeconds(p, timeSource.TimeOfMicroseconds(static_cast<int64_t>(i)));
+        *p++ = ',';
         if (a.IsOpen()) {
-            std::snprintf(fieldA, sizeof fieldA, "%u", a.Sample(i));
+            p = PutSample(p, a.Sample(i));
         }
+        *p++ = ',';
         if (b.IsOpen()) {
-            std::snprintf(fieldB, sizeof fieldB, "%u", b.Sample(i));
+            p = PutSample(p, b.Sample(i));
         }
-        if (std::fprintf(out, "%" PRIu64 ",%s,%s,%s\n", i, time.c_str(), fieldA, fieldB) < 0) {
-            return false;
+        *p++ = '\n';
+        if (p >= flushMark) {
+            if (!flush(p)) {
+                return false;
+            }
+            p = start;
         }
     }
-    return std::fflush(out) == 0 && !std::ferror(out);
+    return flush(p) && std::fflush(out) == 0 && !std::ferror(out);
 }
 
 } // namespace k740
