@@ -89,6 +89,7 @@ constexpr Text kTexts[] = {
     {1054, "Starting the oscilloscope..."},
     {1055, "Chat"},
     {1056, "Chat with "},
+    {1057, "(No server is connected: the line was not sent.)"},
 
     // Help bubbles by control id.
     {5000, "Grid on or off"},
