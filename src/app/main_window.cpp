@@ -20,6 +20,7 @@
 #include "app/vertical_panel_view.h"
 #include "instrument/instrument_operations.h"
 #include "k740fft.h"
+#include "remote/client_protocol.h"
 #include "settings/colour_table.h"
 #include "settings/pfile.h"
 #include "settings/settings_keys.h"
@@ -128,19 +129,23 @@ void TMainWindow::BindReadoutLabels() {
     }
 }
 
-void TMainWindow::FillDeviceLists() {
-    deviceList_ = ControlById<QComboBox>(form_, kDeviceListInUse);
-    QComboBox* other = ControlById<QComboBox>(form_, kDeviceListOther);
-    for (QComboBox* list : {deviceList_, other}) {
+void TMainWindow::ShowDeviceList(const std::vector<std::string>& names, int selected) {
+    for (QComboBox* list : {ControlById<QComboBox>(form_, kDeviceListInUse),
+                            ControlById<QComboBox>(form_, kDeviceListOther)}) {
         if (list == nullptr) {
             continue;
         }
         list->clear();
-        for (const std::string& name : registry_.DeviceNames()) {
+        for (const std::string& name : names) {
             list->addItem(QString::fromStdString(name).left(15));
         }
-        list->setCurrentIndex(registry_.IndexInUse());
+        list->setCurrentIndex(selected);
     }
+}
+
+void TMainWindow::FillDeviceLists() {
+    deviceList_ = ControlById<QComboBox>(form_, kDeviceListInUse);
+    ShowDeviceList(registry_.DeviceNames(), registry_.IndexInUse());
     if (deviceList_ != nullptr) {
         connect(deviceList_, &QComboBox::activated, this, [this](int index) {
             SwitchDevice(index);
@@ -213,6 +218,20 @@ void TMainWindow::LinkCheck() {
         QApplication::exit(1);
     }
     linkCheckBusy_ = false;
+}
+
+// The panels these reach come with the time base, vertical and trigger panels and the function
+// host; until a panel exists its control is skipped, as the instrument test does for every
+// missing control.
+void TMainWindow::RefreshFunctions() {}
+void TMainWindow::SetSweepStep(int) {}
+void TMainWindow::SetRangeIndex(int, int) {}
+void TMainWindow::SetNextTriggerMode(int) {}
+
+void TMainWindow::ShowChatText() {
+    if (chatHandler_) {
+        chatHandler_(ReceivedChatText());
+    }
 }
 
 void TMainWindow::SwitchDevice(int index) {

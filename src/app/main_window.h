@@ -3,7 +3,10 @@
 #pragma once
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/acquisition_cycle.h"
 #include "devices/device_registry.h"
@@ -36,7 +39,12 @@ public:
     // One acquisition step; true when it brought something new (see AcquisitionCycle::Step).
     bool AcquisitionStep();
     void LinkCheck();
-    void SetAcquisitionEnabled(bool on) { cycle_->SetAcquisitionEnabled(on); }
+    // Before the children exist there is no cycle and nothing to enable.
+    void SetAcquisitionEnabled(bool on) {
+        if (cycle_) {
+            cycle_->SetAcquisitionEnabled(on);
+        }
+    }
     bool AcquisitionEnabled() const { return cycle_ && cycle_->AcquisitionEnabled(); }
     uint64_t RecordsTaken() const { return cycle_ ? cycle_->RecordsTaken() : 0; }
     TDisplayView* DisplayView() const { return view_; }
@@ -47,6 +55,20 @@ public:
     VerticalPanel* Vertical() const { return vertical_.get(); }
     ChannelSwitches* Channels() const { return channels_.get(); }
 
+    // Refills the device lists with the names and selects the entry in the list in use.
+    void ShowDeviceList(const std::vector<std::string>& names, int selected);
+    // The function host re-reads what the instrument in use offers.
+    void RefreshFunctions();
+    // Panel values the instrument test sets before it clicks: the B-sweep step, the range index
+    // of a channel, the next mode of the trigger mode switch.
+    void SetSweepStep(int step);
+    void SetRangeIndex(int channel, int range);
+    void SetNextTriggerMode(int mode);
+    // Where a received chat text goes.
+    void SetChatHandler(std::function<void(const std::string&)> handler) {
+        chatHandler_ = std::move(handler);
+    }
+
     // Applies the stored time base, the cursor read-outs and the grid, which have no panel yet.
     void ApplyStoredSettings();
 
@@ -55,6 +77,7 @@ private:
     void BindReadoutLabels();
     void FillDeviceLists();
     void CreatePanels();
+    void ShowChatText() override;
 
     DeviceRegistry& registry_;
     QWidget* form_ = nullptr;
@@ -70,6 +93,7 @@ private:
     std::unique_ptr<ChannelSwitches> channels_;
     QTimer linkTimer_;
     bool linkCheckBusy_ = false;
+    std::function<void(const std::string&)> chatHandler_;
 };
 
 } // namespace k740

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <functional>
 
+#include "app/device_commands.h"
 #include "app/display_view.h"
 #include "app/hardware_report.h"
 #include "app/main_frame_window.h"
@@ -16,7 +17,9 @@
 #include "app/shell_flags.h"
 #include "app/texts.h"
 #include "instrument/instrument_operations.h"
+#include "remote/client_protocol.h"
 #include "remote/receive_queue.h"
+#include "remote/remote_instrument_link.h"
 #include "settings/colour_table.h"
 
 namespace k740 {
@@ -69,8 +72,11 @@ OscilloscopeApp::OscilloscopeApp(CompanionStatus companions)
     : companions_(companions), registry_(SelectionOfInstrumentLayer()) {}
 
 OscilloscopeApp::~OscilloscopeApp() {
+    SetReceivedChatHandler(nullptr);
     // The frame destroys the main window, which writes the device registry back.
     frame_.reset();
+    // The transport's threads end before the program does, connected or still trying.
+    StopRemoteClient();
 }
 
 void OscilloscopeApp::ShowSplash() {
@@ -105,7 +111,11 @@ bool OscilloscopeApp::InitMainWindow() {
     QApplication::setStyle("Fusion");
     ShowSplash();
     mainWindow_ = new TMainWindow(registry_);
+    deviceCommands_ = std::make_unique<DeviceCommands>(registry_, *mainWindow_);
     registry_.ReadRegistry();
+    if (!ConnectRemoteDevice(registry_, *deviceCommands_, splash_.get())) {
+        return false;
+    }
     ReportMissingLibraries();
     ReadColours(ColourTable());
     QueueInit();
@@ -126,6 +136,12 @@ bool OscilloscopeApp::InitMainWindow() {
 }
 
 void OscilloscopeApp::BindCommands() {
+    deviceCommands_->Bind(*frame_);
+    auto showChat = [this](const std::string& text) {
+        ShowReceivedChat(deviceCommands_->Peer(), text);
+    };
+    mainWindow_->SetChatHandler(showChat);
+    SetReceivedChatHandler(showChat);
     frame_->SetCommandHandler(kCommandExit, [this] { frame_->close(); });
     frame_->SetCommandHandler(kCommandLoadDefaultSettings,
                               [this] { mainWindow_->Settings().LoadDefault(); });

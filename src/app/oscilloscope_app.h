@@ -11,6 +11,7 @@ class QWidget;
 
 namespace k740 {
 
+class DeviceCommands;
 class TMainFrameWindow;
 class TMainWindow;
 
@@ -46,6 +47,7 @@ private:
     DeviceRegistry registry_;
     std::unique_ptr<QWidget> splash_;
     TMainWindow* mainWindow_ = nullptr;
+    std::unique_ptr<DeviceCommands> deviceCommands_;
     std::unique_ptr<TMainFrameWindow> frame_;
     QTimer idle_;
     StepPacing pacing_;

@@ -1,0 +1,56 @@
+// The device menu of the frame (change, add, delete, detect, test, shielding), the colour and
+// chat commands, and the connection dialog of start-up: the Qt dialogs bound to the device
+// commands and to the main window's controls.
+#pragma once
+#include "app/dialogs/chat_window.h"
+#include "devices/device_setup.h"
+#include "devices/instrument_test.h"
+
+namespace k740 {
+
+class TMainFrameWindow;
+class TMainWindow;
+
+class DeviceCommands : public DeviceSetupHost, public TestSetUpPanel {
+public:
+    DeviceCommands(DeviceRegistry& registry, TMainWindow& mainWindow);
+
+    // Binds the commands to the frame's menu.
+    void Bind(TMainFrameWindow& frame);
+    DeviceSetup& Setup() { return setup_; }
+    // The chat's peer: the remote server of the device in use.
+    ChatPeer Peer() const;
+
+    // DeviceSetupHost
+    bool EditDevice(TDevice& record) override;
+    std::optional<int> ChooseDeviceToDelete(const std::vector<std::string>& names) override;
+    void SetAcquisitionEnabled(bool enabled) override;
+    void ReportInitHardware(int deviceAddress) override;
+    void RefreshFunctions() override;
+    void RepaintDisplay() override;
+    void ShowDeviceList(const std::vector<std::string>& names, int selected) override;
+
+    // TestSetUpPanel: the main window's controls by id; a missing control is skipped.
+    void MoveTimeBar(int position) override;
+    void SetSweepStep(int step) override;
+    void SetRangeIndex(int channel, int range) override;
+    void SetNextTriggerMode(int mode) override;
+    void SetState(int id, int state) override;
+    void Toggle(int id) override;
+    void ApplyEdit(int id, double value) override;
+    void SelectItem(int id, int item) override;
+    bool CompensationGeneratorOn() override;
+    void Command(int id) override;
+    void RepaintFrame() override;
+
+private:
+    DeviceRegistry& registry_;
+    TMainWindow& mainWindow_;
+    TMainFrameWindow* frame_ = nullptr;
+    DeviceSetup setup_;
+};
+
+// Runs the connection dialog when the device in use is remote; false when the program must end.
+bool ConnectRemoteDevice(DeviceRegistry& registry, DeviceCommands& commands, QWidget* splash);
+
+} // namespace k740

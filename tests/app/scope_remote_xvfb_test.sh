@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# scope with a remote device in use, under Xvfb, against signalhub on loopback: it connects and
+# draws the server's traces, a chat line goes each way, and killing the server ends scope in order
+# with its message. A server port where nobody answers ends start-up after thirty seconds.
+# Usage: scope_remote_xvfb_test.sh BIN_DIR. Exit 77 (skipped) without Xvfb, ImageMagick or xdotool.
+set -u
+bin=$1
+export QT_QPA_PLATFORM=xcb
+
+# Green and yellow pixels inside the display, as in the local test.
+trace_pixels() {
+    local colours
+    colours=$(convert "$1" -crop 480x220+87+70 -format %c histogram:info:- 2>/dev/null)
+    green=$(echo "$colours" | grep -i '#00FF00' | awk '{sum += $1} END {print sum + 0}')
+    yellow=$(echo "$colours" | grep -i '#FFFF00' | awk '{sum += $1} END {print sum + 0}')
+}
+
+# Waits up to $2 seconds for a window whose name contains $1; prints its id.
+wait_window() {
+    for _ in $(seq $(($2 * 4))); do
+        local id
+        id=$(xdotool search --name "$1" 2>/dev/null | head -1)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.25
+    done
+    return 1
+}
+
+fail() {
+    echo "FAIL: $*"
+    cat "$tmp/scope.log"
+    exit 1
+}
+
+registry() {
+    printf '[Oscilloscope]\nNumber=1\nUse=1\n[Device_1]\nName=Hub\nCode=0\nEPP=378\nRemote=on\n'
+    printf 'Server=127.0.0.1\nPort=%s\n' "$1"
+}
+
+if [ "${2:-}" = --inside-xvfb ]; then
+    tmp=$3
+    # Part one: a server that answers.
+    exec 3<>"$tmp/hub.in"
+    "$bin/signalhub" --port 0 <"$tmp/hub.in.fifo" >"$tmp/hub.out" 2>"$tmp/hub.err" &
+    hub=$!
+    for _ in $(seq 50); do
+        grep -q listening "$tmp/hub.out" && break
+        sleep 0.1
+    done
+    port=$(sed -n 's/listening on .*:\([0-9]*\)$/\1/p' "$tmp/hub.out")
+    registry "$port" >"$K740_HOME/ZUL.INI"
+    "$bin/scope" >"$tmp/scope.log" 2>&1 &
+    scope=$!
+    drawn=0
+    for _ in $(seq 30); do
+        sleep 1
+        import -window root "$tmp/screen.png" 2>/dev/null || continue
+        trace_pixels "$tmp/screen.png"
+        if [ "$green" -ge 200 ] && [ "$yellow" -ge 200 ]; then
+            drawn=1
+            break
+        fi
+    done
+    [ $drawn = 1 ] || fail "the server's traces are not drawn (green ${green:-0}, yellow ${yellow:-0})"
+
+    echo "hello from the server" >&3
+    chat=$(wait_window "Chat with 127.0.0.1" 10) || fail "no chat window opened for the server's line"
+    xdotool windowfocus --sync "$chat" 2>/dev/null
+    sleep 0.5
+    xdotool type --delay 20 "hello from scope"
+    xdotool key Return
+    for _ in $(seq 40); do
+        grep -q "hello from scope" "$tmp/hub.out" && break
+        sleep 0.25
+    done
+    grep -q "hello from scope" "$tmp/hub.out" || fail "the chat line did not reach the server"
+
+    kill "$hub"
+    wait "$hub" 2>/dev/null
+    lost=$(wait_window "Error - Disconnected" 15) || fail "no message after the server was lost"
+    xdotool windowfocus --sync "$lost" 2>/dev/null
+    xdotool key Return
+    for _ in $(seq 40); do
+        kill -0 "$scope" 2>/dev/null || break
+        sleep 0.25
+    done
+    kill -0 "$scope" 2>/dev/null && fail "scope still runs after the server was lost"
+    wait "$scope"
+    [ $? = 1 ] || fail "scope did not end with status 1 after the server was lost"
+
+    # Part two: nobody answers on the port.
+    registry 9 >"$K740_HOME/ZUL.INI"
+    start=$(date +%s)
+    "$bin/scope" >"$tmp/scope.log" 2>&1 &
+    scope=$!
+    gave_up=$(wait_window "Error: Connect" 45) || fail "no message when the server never answered"
+    waited=$(($(date +%s) - start))
+    [ "$waited" -ge 28 ] || fail "gave up after $waited s, before thirty seconds"
+    xdotool windowfocus --sync "$gave_up" 2>/dev/null
+    xdotool key Return
+    wait "$scope"
+    [ $? = 1 ] || fail "scope did not end with status 1 when the server never answered"
+    echo "connected, chatted both ways, ended on loss; gave up after $waited s"
+    exit 0
+fi
+
+command -v xvfb-run >/dev/null && command -v convert >/dev/null && command -v import >/dev/null &&
+    command -v xdotool >/dev/null || exit 77
+tmp=$(mktemp -d "${K740_TEST_TMP:-/tmp}/scope-remote.XXXXXX")
+export XDG_RUNTIME_DIR=$tmp/run K740_HOME=$tmp/home
+mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$K740_HOME"
+printf '[Vertical]\nRange_A=6\nRange_B=5\n[TimeBase]\nTimeBase=7\n' >"$K740_HOME/SCOPE.INI"
+mkfifo "$tmp/hub.in.fifo"
+ln -s hub.in.fifo "$tmp/hub.in"
+
+# The local port service only keeps the start-up free of the driver message; the traces come from
+# the server.
+"$bin/zulepbd" >"$tmp/zulepbd.log" 2>&1 &
+service=$!
+trap 'kill $service 2>/dev/null; wait $service 2>/dev/null' EXIT
+for _ in $(seq 50); do
+    "$bin/zulepbd" --status >/dev/null 2>&1 && break
+    sleep 0.1
+done
+
+if timeout 150 xvfb-run -a -s "-screen 0 800x600x24" "$0" "$bin" --inside-xvfb "$tmp"; then
+    rm -rf "$tmp"
+    exit 0
+fi
+echo "FAIL: remote operation (screenshot and logs kept in $tmp)"
+exit 1
