@@ -220,13 +220,18 @@ void TMainWindow::LinkCheck() {
     linkCheckBusy_ = false;
 }
 
-// The panels these reach come with the time base, vertical and trigger panels and the function
-// host; until a panel exists its control is skipped, as the instrument test does for every
-// missing control.
+// The panels these reach come with the time base and trigger panels and the function host;
+// until a panel exists its control is skipped, as the instrument test does for every missing
+// control.
 void TMainWindow::RefreshFunctions() {}
 void TMainWindow::SetSweepStep(int) {}
-void TMainWindow::SetRangeIndex(int, int) {}
 void TMainWindow::SetNextTriggerMode(int) {}
+
+void TMainWindow::SetRangeIndex(int channel, int range) {
+    if (vertical_) {
+        vertical_->SetRange(channel, range);
+    }
+}
 
 void TMainWindow::ShowChatText() {
     if (chatHandler_) {

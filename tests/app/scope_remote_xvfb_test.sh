@@ -15,6 +15,35 @@ trace_pixels() {
     yellow=$(echo "$colours" | grep -i '#FFFF00' | awk '{sum += $1} END {print sum + 0}')
 }
 
+# The rectangle "x y w h" of the template item named $1 in the main window's template.
+ui_rect() {
+    awk -v name="name=\"$1\"" '
+        index($0, name) { found = 1 }
+        found && /<x>/ { gsub(/[^0-9]/, ""); x = $0 }
+        found && /<y>/ { gsub(/[^0-9]/, ""); y = $0 }
+        found && /<width>/ { gsub(/[^0-9]/, ""); w = $0 }
+        found && /<height>/ { gsub(/[^0-9]/, ""); print x, y, w, $0 + 0; exit }
+    ' "$template"
+}
+
+# Clicks the middle of control $2 inside panel area $1. The template's origin on the screen is
+# found from channel A's colour bar, drawn green at its template place below the menu bar.
+click_control() {
+    local area item bar top
+    read -r ax ay _ _ <<<"$(ui_rect "$1")"
+    read -r ix iy iw ih <<<"$(ui_rect "$2")"
+    read -r bx by bw _ <<<"$(ui_rect id5110)"
+    top=$(convert "$3" -crop "1x80+$((bx + bw / 2))+0" txt:- | grep -m1 -i '#00FF00' |
+        sed 's/^0,\([0-9]*\):.*/\1/')
+    xdotool mousemove $((ax + ix + iw / 2)) $((top - by + ay + iy + ih / 2)) click 1
+}
+
+# The rows of the display that hold channel A's green trace: "lowest highest".
+green_rows() {
+    convert "$1" -crop 480x220+87+70 txt:- | awk -F'[,:]' 'tolower($0) ~ /#00ff00/ {
+        if (min == "" || $2 < min) min = $2; if ($2 > max) max = $2 } END { print min, max }'
+}
+
 # Waits up to $2 seconds for a window whose name contains $1; prints its id.
 wait_window() {
     for _ in $(seq $(($2 * 4))); do
@@ -42,6 +71,7 @@ registry() {
 
 if [ "${2:-}" = --inside-xvfb ]; then
     tmp=$3
+    template=$4
     # Part one: a server that answers.
     exec 3<>"$tmp/hub.in"
     "$bin/signalhub" --port 0 <"$tmp/hub.in.fifo" >"$tmp/hub.out" 2>"$tmp/hub.err" &
@@ -65,6 +95,16 @@ if [ "${2:-}" = --inside-xvfb ]; then
         fi
     done
     [ $drawn = 1 ] || fail "the server's traces are not drawn (green ${green:-0}, yellow ${yellow:-0})"
+
+    # Range plus of channel A (more volts per division): the server's instrument takes the new
+    # range and the trace shrinks.
+    read -r low high <<<"$(green_rows "$tmp/screen.png")"
+    click_control area_vertical id5096 "$tmp/screen.png"
+    sleep 3
+    import -window root "$tmp/range.png"
+    read -r low2 high2 <<<"$(green_rows "$tmp/range.png")"
+    [ $((high2 - low2 + 10)) -lt $((high - low)) ] ||
+        fail "range plus did not shrink A's trace (rows $low..$high, then $low2..$high2)"
 
     echo "hello from the server" >&3
     chat=$(wait_window "Chat with 127.0.0.1" 10) || fail "no chat window opened for the server's line"
@@ -112,7 +152,7 @@ command -v xvfb-run >/dev/null && command -v convert >/dev/null && command -v im
 tmp=$(mktemp -d "${K740_TEST_TMP:-/tmp}/scope-remote.XXXXXX")
 export XDG_RUNTIME_DIR=$tmp/run K740_HOME=$tmp/home
 mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$K740_HOME"
-printf '[Vertical]\nRange_A=6\nRange_B=5\n[TimeBase]\nTimeBase=7\n' >"$K740_HOME/SCOPE.INI"
+printf '[Vertical]\nRange_A=6\nRange_B=5\n[TimeBase]\nTimeBase=7\n[Cursor]\nChannel_A=On\nChannel_B=On\n' >"$K740_HOME/SCOPE.INI"
 mkfifo "$tmp/hub.in.fifo"
 ln -s hub.in.fifo "$tmp/hub.in"
 
@@ -126,7 +166,8 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 
-if timeout 150 xvfb-run -a -s "-screen 0 800x600x24" "$0" "$bin" --inside-xvfb "$tmp"; then
+if timeout 150 xvfb-run -a -s "-screen 0 800x600x24" "$0" "$bin" --inside-xvfb "$tmp" \
+    "$(dirname "$0")/../../companions/k740res/dialogs/3000.ui"; then
     rm -rf "$tmp"
     exit 0
 fi
