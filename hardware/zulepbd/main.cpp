@@ -66,10 +66,11 @@ int PrintStatus(const std::string& path) {
     std::printf("virtual port service on %s: %zu instrument(s)\n", path.c_str(), devices.size());
     for (const auto& d : devices) {
         if (d.fpga_mode < 0)
-            std::printf("  device %u: FPGA not configured\n", d.address);
+            std::printf("  device %u: FPGA not configured", d.address);
         else
-            std::printf("  device %u: FPGA configured for hardware mode %d\n", d.address,
+            std::printf("  device %u: FPGA configured for hardware mode %d", d.address,
                         d.fpga_mode);
+        std::printf(", %u protocol errors\n", static_cast<unsigned>(d.protocol_errors));
     }
     return 0;
 }

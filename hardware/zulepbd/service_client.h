@@ -34,6 +34,7 @@ private:
 struct ServedDevice {
     unsigned address;
     int fpga_mode;
+    uint32_t protocol_errors; // malformed relay and DAC sequences seen
 };
 bool QueryServedDevices(const std::string& path, std::vector<ServedDevice>* devices);
 

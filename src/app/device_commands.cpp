@@ -21,6 +21,7 @@
 #include "instrument/instrument_operations.h"
 #include "remote/client_protocol.h"
 #include "settings/colour_table.h"
+#include "settings/settings_keys.h"
 
 namespace k740 {
 
@@ -39,8 +40,13 @@ constexpr int kTimeBar = 5058;
 DeviceCommands::DeviceCommands(DeviceRegistry& registry, TMainWindow& mainWindow)
     : registry_(registry), mainWindow_(mainWindow), setup_(registry, *this) {}
 
+DeviceCommands::~DeviceCommands() {
+    WriteShielding(InstrumentState.ShieldingDepth);
+}
+
 void DeviceCommands::Bind(TMainFrameWindow& frame) {
     frame_ = &frame;
+    SetShieldingDepth(static_cast<uint8_t>(ReadShielding()));
     frame.SetCommandHandler(kChangeDevice, [this] { setup_.ChangeDevice(false); });
     frame.SetCommandHandler(kAddDevice, [this] { setup_.AddDevice(); });
     frame.SetCommandHandler(kDeleteDevice, [this] { setup_.DeleteDevice(); });

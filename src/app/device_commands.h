@@ -14,8 +14,10 @@ class TMainWindow;
 class DeviceCommands : public DeviceSetupHost, public TestSetUpPanel {
 public:
     DeviceCommands(DeviceRegistry& registry, TMainWindow& mainWindow);
+    // Writes the shielding depth back to the settings file.
+    ~DeviceCommands() override;
 
-    // Binds the commands to the frame's menu.
+    // Binds the commands to the frame's menu and applies the stored shielding depth.
     void Bind(TMainFrameWindow& frame);
     DeviceSetup& Setup() { return setup_; }
     // The chat's peer: the remote server of the device in use.
