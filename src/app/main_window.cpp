@@ -18,6 +18,7 @@
 #include "app/shell_flags.h"
 #include "app/texts.h"
 #include "app/vertical_panel_view.h"
+#include "app/widgets/ttipix.h"
 #include "instrument/instrument_operations.h"
 #include "k740fft.h"
 #include "remote/client_protocol.h"
@@ -107,6 +108,14 @@ void TMainWindow::CreatePanels() {
         broadcast_);
     CreateChannelSwitchesView(parent, *channels_);
     broadcast_.Add(*view_);
+    tipix_ = new TTipix(this);
+    tipix_->setFont(parent->font());
+}
+
+void TMainWindow::ShowBubbleIfIdle() {
+    if (tipix_ != nullptr) {
+        tipix_->ShowIfIdle();
+    }
 }
 
 void TMainWindow::BindReadoutLabels() {

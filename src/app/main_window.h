@@ -22,6 +22,7 @@ class QComboBox;
 namespace k740 {
 
 class TDisplayView;
+class TTipix;
 
 class TMainWindow : public QWidget, private CyclePanels {
 public:
@@ -54,6 +55,9 @@ public:
     const SettingsCommands& Settings() const { return settings_; }
     VerticalPanel* Vertical() const { return vertical_.get(); }
     ChannelSwitches* Channels() const { return channels_.get(); }
+    TTipix* Tipix() const { return tipix_; }
+    // The help bubble's idle check, after each acquisition step.
+    void ShowBubbleIfIdle();
 
     // Refills the device lists with the names and selects the entry in the list in use.
     void ShowDeviceList(const std::vector<std::string>& names, int selected);
@@ -82,6 +86,7 @@ private:
     DeviceRegistry& registry_;
     QWidget* form_ = nullptr;
     TDisplayView* view_ = nullptr;
+    TTipix* tipix_ = nullptr;
     QComboBox* deviceList_ = nullptr;
     std::unique_ptr<AcquisitionCycle> cycle_;
     ReadoutModel readout_;

@@ -16,6 +16,7 @@
 #include "app/resources.h"
 #include "app/shell_flags.h"
 #include "app/texts.h"
+#include "app/widgets/ttipix.h"
 #include "instrument/instrument_operations.h"
 #include "remote/client_protocol.h"
 #include "remote/receive_queue.h"
@@ -33,6 +34,7 @@ constexpr int kCommandCompensation = 134;
 constexpr int kCommandLoadDefaultSettings = 111;
 constexpr int kCommandLoadSettings = 115;
 constexpr int kCommandSaveSettings = 102;
+constexpr int kCommandHelpBubbles = 119;
 const char* const kSettingsFilter = "Ini Files (*.ini);;All Files (*)";
 
 // Calls its action for every key, button and wheel event of the program: the user may have
@@ -143,6 +145,13 @@ void OscilloscopeApp::BindCommands() {
     mainWindow_->SetChatHandler(showChat);
     SetReceivedChatHandler(showChat);
     frame_->SetCommandHandler(kCommandExit, [this] { frame_->close(); });
+    if (TTipix* tipix = mainWindow_->Tipix()) {
+        frame_->Command(kCommandHelpBubbles)->setChecked(tipix->HelpEnabled());
+        frame_->SetCommandHandler(kCommandHelpBubbles, [this, tipix] {
+            tipix->SetHelpEnabled(!tipix->HelpEnabled());
+            frame_->Command(kCommandHelpBubbles)->setChecked(tipix->HelpEnabled());
+        });
+    }
     frame_->SetCommandHandler(kCommandLoadDefaultSettings,
                               [this] { mainWindow_->Settings().LoadDefault(); });
     frame_->SetCommandHandler(kCommandLoadSettings, [this] {
@@ -174,6 +183,7 @@ void OscilloscopeApp::BindCommands() {
 void OscilloscopeApp::IdleAction() {
     if (mainWindow_ != nullptr) {
         idle_.start(pacing_.RestAfter(mainWindow_->AcquisitionStep()));
+        mainWindow_->ShowBubbleIfIdle();
     }
 }
 

@@ -12,11 +12,15 @@
 #include <memory>
 
 #include "app/resources.h"
+#include "app/texts.h"
+#include "app/widgets/help_bubble_hook.h"
 #include "app/widgets/tbswitch.h"
 #include "app/widgets/tled.h"
 #include "app/widgets/tswitch.h"
+#include "app/widgets/ttipix.h"
 #include "app/widgets/tupdownswitch.h"
 #include "app/widgets/txedit.h"
+#include "settings/settings_keys.h"
 
 namespace k740 {
 namespace {
@@ -24,13 +28,18 @@ namespace {
 class QtEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
+        const std::string home =
+            std::string(std::getenv("K740_TEST_TMP") ?: "/tmp") + "/widgets_qt";
+        setenv("K740_HOME", home.c_str(), 1);
         static int argc = 1;
         static char name[] = "widgets_qt_test";
         static char* argv[] = {name};
         app_ = std::make_unique<QApplication>(argc, argv);
         ASSERT_TRUE(LoadResourceLibrary());
+        ASSERT_TRUE(LoadTextLibrary());
     }
     void TearDown() override {
+        UnloadTextLibrary();
         UnloadResourceLibrary();
         app_.reset();
     }
@@ -304,6 +313,64 @@ TEST(NumericEdit, ShowsTheStoredValueAndWritesItWhenDestroyed) {
         edit.SetValue(17);
     }
     EXPECT_EQ(written, 17);
+}
+
+TEST(HelpBubbleWindow, ShowsTheControlsTextAndAnyActionOnAControlHidesIt) {
+    QWidget client;
+    client.resize(644, 449);
+    client.move(0, 0);
+    TTipix tipix(&client);
+    tipix.SetHelpEnabled(true);
+    const QPoint pointer = client.mapToGlobal(QPoint(630, 100));
+    tipix.ShowIfIdle(2000, pointer, 5050);
+    tipix.ShowIfIdle(3100, pointer, 5050);
+    ASSERT_FALSE(tipix.isHidden());
+    EXPECT_EQ(tipix.Text(), QString::fromUtf8(TextById(5050)));
+    EXPECT_FALSE(tipix.Text().isEmpty());
+    EXPECT_EQ(tipix.height(), 17);
+    EXPECT_EQ(tipix.x() + tipix.width(), 638) << "moved left at the right edge";
+    EXPECT_EQ(tipix.y(), 80);
+
+    TSwitch control(&client, 5011);
+    control.resize(kSize);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(&control, &key);
+    EXPECT_TRUE(tipix.isHidden()) << "a key on a control hides the bubble";
+
+    tipix.ShowIfIdle(4200, pointer, 5999);
+    tipix.ShowIfIdle(5300, pointer, 5999);
+    EXPECT_EQ(tipix.Text(), QString::fromUtf8(TextById(1001))) << "no text: the general one";
+    HideHelpBubble();
+    EXPECT_TRUE(tipix.isHidden());
+
+    tipix.SetHelpEnabled(false);
+    tipix.ShowIfIdle(6400, pointer, 5050);
+    tipix.ShowIfIdle(7500, pointer, 5050);
+    EXPECT_TRUE(tipix.isHidden()) << "switched off: no new bubbles";
+}
+
+TEST(HelpBubbleWindow, TheChoiceSurvivesARestart) {
+    QWidget client;
+    for (bool on : {true, false, true}) {
+        {
+            TTipix tipix(&client);
+            tipix.SetHelpEnabled(on);
+        }
+        EXPECT_EQ(ReadTipixHelp(), on ? 1 : 0);
+        TTipix next(&client);
+        EXPECT_EQ(next.HelpEnabled(), on);
+    }
+}
+
+TEST(HelpBubbleWindow, ControlIdsAreFoundThroughParentsBelowTheClient) {
+    QWidget client;
+    QWidget control(&client);
+    control.setObjectName("id5120");
+    QWidget inner(&control);
+    EXPECT_EQ(ControlIdAt(&inner, &client), 5120);
+    EXPECT_EQ(ControlIdAt(&client, &client), -1);
+    QWidget plain(&client);
+    EXPECT_EQ(ControlIdAt(&plain, &client), -1);
 }
 
 } // namespace
