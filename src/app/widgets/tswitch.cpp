@@ -127,9 +127,15 @@ void TSwitch::paintEvent(QPaintEvent*) {
     const int inset = pressed ? 5 : 4;
     QRect face = rect().adjusted(inset, inset, -4 + (pressed ? 1 : 0), -4 + (pressed ? 1 : 0));
     const QRect faceArea = IndicatorKind() == Indicator::None ? face : face.adjusted(0, 0, -5, 0);
-    const QPixmap bitmap = FaceBitmap(pressed);
+    QPixmap bitmap = FaceBitmap(pressed);
     if (!bitmap.isNull()) {
-        const QSize size = bitmap.deviceIndependentSize().toSize();
+        QSize size = bitmap.deviceIndependentSize().toSize();
+        if (size.width() > faceArea.width() || size.height() > faceArea.height()) {
+            // A face wider than a narrow switch is shown whole rather than cut.
+            size.scale(faceArea.size(), Qt::KeepAspectRatio);
+            bitmap = bitmap.scaled(size * bitmap.devicePixelRatio(), Qt::KeepAspectRatio,
+                                   Qt::SmoothTransformation);
+        }
         const QPoint at(faceArea.left() + std::max(0, (faceArea.width() - size.width()) / 2),
                         faceArea.top() + std::max(0, (faceArea.height() - size.height()) / 2));
         painter.setClipRect(faceArea);

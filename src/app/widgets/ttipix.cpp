@@ -84,7 +84,7 @@ void TTipix::paintEvent(QPaintEvent*) {
     if (background_.isNull()) {
         p.fillRect(rect(), QColor(255, 255, 225));
     } else {
-        p.drawTiledPixmap(rect(), background_);
+        p.drawPixmap(rect(), background_);
     }
     p.setPen(Qt::black);
     p.drawText(QRect(3, 2, width() - 3, kBubbleHeight - 2), Qt::AlignLeft | Qt::TextSingleLine,
