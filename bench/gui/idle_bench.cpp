@@ -148,5 +148,7 @@ int main(int argc, char** argv) {
             ++failures;
         }
     }
+    service.Stop();
+    std::filesystem::remove_all(dir);
     return failures == 0 ? 0 : 1;
 }
