@@ -13,6 +13,7 @@
 #include "app/cycle_flags.h"
 #include "app/display_view.h"
 #include "app/hardware_report.h"
+#include "app/layout_scale.h"
 #include "app/message_box.h"
 #include "app/resources.h"
 #include "app/shell_flags.h"
@@ -47,6 +48,33 @@ constexpr int kLinkServerLost = 3;
 bool KeyStored(const char* section, const char* key) {
     return !TPFile(section, ProfileFileName()).ReadString(key, 8, "").empty();
 }
+// The front panel has a fixed size around the fixed display: its text keeps the pixel size it was
+// designed with (its point size at 96 dpi) when the desktop scales fonts, so captions stay
+// inside their controls. On a high-DPI screen the whole window, text included, scales as one.
+void KeepDesignedTextSize(QWidget& form) {
+    QFont font = form.font();
+    if (font.pointSizeF() > 0) {
+        font.setPixelSize(qRound(font.pointSizeF() * 96.0 / 72.0));
+        form.setFont(font);
+    }
+}
+
+// The item that marks the display's place sets the factors by which every other item of the
+// template is scaled (the display and its position sliders are placed in pixels later).
+void FitTemplateToDisplay(QWidget& form) {
+    const QWidget* place = ControlById<QWidget>(&form, kStatusStripId);
+    if (place == nullptr) {
+        return;
+    }
+    const LayoutScale scale = MeasureDisplayPlace(place->width(), place->height());
+    for (QWidget* child : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QRect g = child->geometry();
+        const LayoutRect r =
+            ScaleRect({g.left(), g.top(), g.left() + g.width(), g.top() + g.height()}, scale);
+        child->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+}
+
 } // namespace
 
 TMainWindow::TMainWindow(DeviceRegistry& registry)
@@ -60,6 +88,8 @@ TMainWindow::TMainWindow(DeviceRegistry& registry)
     setPalette(palette);
     form_ = LoadTemplate(kMainTemplate, this);
     if (form_ != nullptr) {
+        KeepDesignedTextSize(*form_);
+        FitTemplateToDisplay(*form_);
         form_->move(0, 0);
         setFixedSize(form_->size());
     } else {

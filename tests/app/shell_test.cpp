@@ -9,12 +9,24 @@
 #include "app/acquisition_cycle.h"
 #include "app/cycle_flags.h"
 #include "app/hardware_report.h"
+#include "app/layout_scale.h"
 #include "app/shell_flags.h"
 #include "app/step_pacing.h"
 #include "instrument/instrument_state.h"
 
 namespace k740 {
 namespace {
+
+TEST(LayoutScale, TheDisplayPlaceSetsTheFactorsOfEveryOtherItem) {
+    const LayoutRect item{581, 40, 613, 63};
+    EXPECT_EQ(ScaleRect(item, MeasureDisplayPlace(500, 256)), item)
+        << "a place of exactly 500 x 256 leaves every item where the template put it";
+    // A larger dialog font made the place 625 x 320: everything shrinks by 0.8.
+    EXPECT_EQ(ScaleRect(item, MeasureDisplayPlace(625, 320)), (LayoutRect{464, 32, 490, 50}));
+    EXPECT_EQ(ScaleRect({1, 1, 3, 3}, MeasureDisplayPlace(1000, 512)), (LayoutRect{0, 0, 1, 1}))
+        << "truncated";
+    EXPECT_EQ(ScaleRect(item, MeasureDisplayPlace(0, 256)), item) << "no place: no scaling";
+}
 
 TEST(HardwareReport, EachCodeHasItsTextCaptionAndDemoFlag) {
     struct {
