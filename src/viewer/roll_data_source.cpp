@@ -107,6 +107,7 @@ bool TRollDataSource::Open(const std::string& fileName, bool useHalfMemory, bool
     windowAllocated_ = std::min(windowCapacity_, body);
     window_.reset(new uint8_t[std::max<uint64_t>(windowAllocated_, 1)]);
     RollDecoder decoder(0, window_.get(), windowAllocated_);
+    indexer_.Reserve(body);
     if (!Scan(kRollHeaderSize, fileSize_, &decoder)) {
         Close();
         return false;

@@ -116,6 +116,12 @@ void RollIndexer::Feed(const uint8_t* data, size_t n) {
     offset_ += n;
 }
 
+void RollIndexer::Reserve(uint64_t bodyBytes) {
+    index_.blocks.reserve(static_cast<size_t>(bodyBytes / kRollBlockSamples + 3));
+    index_.starts.reserve(static_cast<size_t>(bodyBytes / RollPyramid::kBaseSamples + 1));
+    index_.pyramid.Reserve(bodyBytes);
+}
+
 const RollIndex& RollIndexer::Finish() {
     if (padded_) {
         index_.blocks.resize(realBlocks_);

@@ -53,6 +53,9 @@ public:
     explicit RollIndexer(uint64_t bodyOffset);
 
     void Feed(const uint8_t* data, size_t n);
+    // Room for a body of that many bytes (never fewer bytes than samples), so that the index
+    // does not grow by doubling.
+    void Reserve(uint64_t bodyBytes);
 
     // Sizes the block index to sample count / 16384 + 3 and shows the index; feeding more
     // afterwards extends it.

@@ -73,6 +73,11 @@ void RollPyramid::CompleteBase() {
     }
 }
 
+void RollPyramid::Reserve(uint64_t samples) {
+    // The upper levels hold a sixteenth of this together and may grow as they like.
+    base_.reserve(static_cast<size_t>(samples >> kBaseShift));
+}
+
 void RollPyramid::Add(uint8_t v) {
     partial_.Add(v);
     if (partial_.count == kBaseSamples) {

@@ -42,6 +42,8 @@ public:
     // Raw statistics of [first, first + n), all inside one base block.
     using RawStats = std::function<void(uint64_t first, uint64_t n, SampleStats& into)>;
 
+    // Room for that many samples.
+    void Reserve(uint64_t samples);
     void Add(uint8_t v);
     void AddRun(const uint8_t* p, size_t n);
 
