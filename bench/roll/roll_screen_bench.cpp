@@ -38,11 +38,21 @@ void Generate(const std::string& path, uint64_t samples, uint32_t seed) {
     f.AppendRecord(k740::RollMarkTimeBase, 16);
     std::vector<uint8_t> block(1 << 20);
     std::mt19937 rng(seed);
+    // A slow sine from a table with a little noise: cheap enough for 10^9 samples.
+    std::vector<uint8_t> wave(4096);
+    for (size_t i = 0; i < wave.size(); ++i) {
+        wave[i] =
+            static_cast<uint8_t>(128 + 100 * std::sin(2 * M_PI * static_cast<double>(i) / 4096));
+    }
+    uint32_t noise = seed;
     uint64_t written = 0;
     while (written < samples) {
         for (size_t i = 0; i < block.size(); ++i) {
-            const double t = static_cast<double>(written + i);
-            block[i] = static_cast<uint8_t>(128 + 100 * std::sin(t / 5e6) + (rng() % 21) - 10);
+            noise ^= noise << 13;
+            noise ^= noise >> 17;
+            noise ^= noise << 5;
+            block[i] =
+                static_cast<uint8_t>(wave[((written + i) >> 12) % wave.size()] + (noise & 15));
         }
         for (int i = 0; i < 16; ++i) {
             block[rng() % block.size()] = static_cast<uint8_t>(0xFE + i % 2);

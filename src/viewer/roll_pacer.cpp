@@ -46,6 +46,7 @@ void RollPacer::MeasureGrowth(const SizeProbe& size) {
     const int64_t before = size();
     sleeper_(100);
     lastSize_ = size();
+    sized_ = true;
     lastMeasure_ = lastStep_ = clock_();
     SetGrowth(lastSize_ - before);
 }
@@ -68,8 +69,13 @@ void RollPacer::Remeasure(const SizeProbe& size) {
     const int64_t elapsed = now - lastMeasure_;
     if (elapsed >= 200) {
         const int64_t current = size();
-        SetGrowth((current - lastSize_) * 100 / elapsed);
+        // Without an earlier size there is nothing to compare: the file's whole length is
+        // not growth.
+        if (sized_) {
+            SetGrowth((current - lastSize_) * 100 / elapsed);
+        }
         lastSize_ = current;
+        sized_ = true;
         lastMeasure_ = now;
     }
 }

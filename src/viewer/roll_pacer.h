@@ -40,6 +40,7 @@ private:
     int64_t lastStep_ = 0;
     int64_t lastMeasure_ = 0;
     int64_t lastSize_ = 0;
+    bool sized_ = false; // lastSize_ holds a measured size
 };
 
 } // namespace k740

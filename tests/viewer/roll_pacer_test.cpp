@@ -61,5 +61,31 @@ TEST(RollPacer, SleepsAfterEachHundredMillisecondsAndRemeasuresAtMostEvery200) {
     EXPECT_EQ(sleeps.size(), 3u) << "nothing to wait for";
 }
 
+TEST(RollPacer, AFileOpenedWithoutMeasuringIsNotTakenForGrowingByItsLength) {
+    // A reload (and the viewer's drawing) pace without the 100 ms measurement: the first
+    // re-measurement only learns the size, the next one sees the real growth.
+    int64_t now = 0;
+    std::vector<int64_t> sleeps;
+    int64_t fileSize = 500000000;
+    RollPacer pacer;
+    pacer.SetTime([&] { return now; },
+                  [&](int64_t ms) {
+                      sleeps.push_back(ms);
+                      now += ms;
+                  });
+    const auto size = [&] { return fileSize; };
+    for (now = 101; now < 2000; now += 101) {
+        pacer.Step(size);
+    }
+    EXPECT_EQ(pacer.PacingMs(), 0);
+    EXPECT_TRUE(sleeps.empty());
+    fileSize += 5000; // the recorder appends 5000 bytes in the next 202 ms
+    now += 101;
+    pacer.Step(size);
+    now += 101;
+    pacer.Step(size);
+    EXPECT_GT(pacer.PacingMs(), 0);
+}
+
 } // namespace
 } // namespace k740
