@@ -41,8 +41,13 @@ public:
     // Record length in samples for the time base panel's text.
     virtual void RecordLengthChanged(int /*samples*/) {}
     virtual void RunAcquisitionStep() {}
-    // Cursor positions for the read-out panel: H1, H2 and Ref as 255 - y, V1 and V2 as x.
-    virtual void CursorReadout(const int* /*positions*/) {}
+    // A cursor position for the read-out panel, slot 0..4 = H1, H2, V1, V2, Ref: H1, H2 and
+    // Ref as their level 255 - y, V1 and V2 as their column.
+    virtual void StoreCursor(int /*slot*/, int /*value*/) {}
+    // The automatic horizontal placement put H1 and H2 on the extremes of `channel`, at levels
+    // `high` and `low`; `clipped` when the trace touched the converter limits. The voltmeter
+    // read-out, while it exists, shows the new difference at once.
+    virtual void VoltmeterReading(int /*channel*/, int /*high*/, int /*low*/, bool /*clipped*/) {}
 };
 
 } // namespace k740

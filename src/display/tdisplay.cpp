@@ -54,7 +54,9 @@ TDisplay::TDisplay(DisplayHost& host, const DisplayColours& colours,
     sentTriggerLevel_.fill(-1);
     cursorPos_ = positions.Cursor;
     levelMark_ = positions.LevelMark;
-    host_.CursorReadout(SavedPositions().Cursor.data());
+    for (int i = 0; i < kCursors; ++i) {
+        ReportCursor(i);
+    }
     raster_.Fill(colours_[ColourBackground]);
 }
 
@@ -300,7 +302,10 @@ void TDisplay::LoadPositions(const DisplayPositions& positions) {
             MoveLevelMark(i, positions.LevelMark[i]);
         }
     }
-    host_.CursorReadout(SavedPositions().Cursor.data());
+    for (int i = 0; i < kCursors; ++i) {
+        ReportCursor(i);
+    }
+    Invalidate(true);
 }
 
 DisplayPositions TDisplay::SavedPositions() const {
@@ -374,10 +379,8 @@ void TDisplay::EraseBackground() {
     levelMarkPending_ = levelMarkSaved_;
     // A marker half-way through a move is gone with the background: nothing left to remove.
     levelMarkOld_.fill(-1);
-    if (channelFunction_[0] == fn::kVoltmeter || channelFunction_[1] == fn::kVoltmeter) {
-        cursorOld_[CursorH1] = -1;
-        cursorOld_[CursorH2] = -1;
-    }
+    // The cursors went with the background: each visible one is drawn afresh.
+    cursorOld_.fill(-1);
     cursorPending_ = cursorVisible_;
     raster_.Fill(colours_[ColourBackground]);
     DrawWatermarks();
@@ -427,6 +430,17 @@ void TDisplay::Paint() {
     if (htMarkPending_) {
         DrawHtMark();
         htMarkPending_ = false;
+    }
+    for (int i = 0; i < kCursors; ++i) {
+        if (cursorPending_[i]) {
+            DrawCursor(i);
+            cursorPending_[i] = false;
+        }
+    }
+    for (int ch = 0; ch < 2; ++ch) {
+        if (channelFunction_[ch] == fn::kVoltmeter) {
+            PlaceHorizontalAuto(ch);
+        }
     }
     fullPaint_ = false;
 }

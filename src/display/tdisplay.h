@@ -108,6 +108,24 @@ public:
     // Moves the marker of a source to display row y.
     void MoveLevelMark(int source, int y);
 
+    // Cursors and the mouse. Coordinates are display pixels; a drag outside the picture moves
+    // to its edge.
+    void MousePress(int x, int y);
+    void MouseMove(int x, int y, bool leftButton);
+    void MouseRelease();
+    // Puts H1 and H2 on the highest and lowest point of a channel's trace (-1: A when shown,
+    // else B when shown), V1 and V2 one period apart.
+    void PlaceHorizontalAuto(int channel);
+    void PlaceVerticalAuto(int channel);
+    // Moves H1 and H2 towards each other by a tenth of their distance each.
+    void ShrinkHorizontalPair();
+    // The cursor switches.
+    void EnableHorizontalCursors(bool on);
+    void EnableVerticalCursors(bool on);
+    void EnableReferenceCursor(bool on);
+    void SetLinkCursors(bool on) { linkCursors_ = on; }
+    void SetTrackCursors(bool on) { trackCursors_ = on; }
+
     // Settings messages: positions of the cursors and trigger-level markers.
     void LoadPositions(const DisplayPositions& positions);
     DisplayPositions SavedPositions() const;
@@ -129,6 +147,11 @@ public:
     bool ChannelShown(int channel) const { return channelShown_[channel]; }
     int ChannelFunction(int channel) const { return channelFunction_[channel]; }
     int CursorPos(int cursor) const { return cursorPos_[cursor]; }
+    bool CursorEnabled(int cursor) const { return cursorEnabled_[cursor]; }
+    bool CursorDragging(int cursor) const { return cursorDragging_[cursor]; }
+    bool LevelMarkDragging(int source) const { return levelMarkDragging_[source]; }
+    bool LinkCursors() const { return linkCursors_; }
+    bool TrackCursors() const { return trackCursors_; }
     int LevelMark(int source) const { return levelMark_[source]; }
     bool LevelMarkShown(int source) const { return levelMarkShown_[source]; }
     const uint8_t* CurrentTrace(int channel) const { return currentTrace_[channel].data(); }
@@ -161,6 +184,17 @@ private:
     void DrawLevelMarkAt(int source, int y);
     void DrawMemoryWindowLines(int start, int zoom);
     void DrawWatermarks();
+    void DrawCursor(int cursor);
+    void DrawCursorLine(int cursor, int position);
+    void ReportCursor(int cursor);
+    bool VoltmeterOnAOrB() const;
+    int AutoChannel(int channel) const;
+    // Moves a cursor to a position and schedules its drawing.
+    void MoveCursor(int cursor, int position);
+    // Moves the first cursor of a pair off the row or column of the second.
+    void KeepApart(int moved, int other, int last);
+    void DragHorizontal(int y);
+    void DragVertical(int x);
     int LineY(uint8_t value, bool inLeadingRun) const;
 
     DisplayHost& host_;
@@ -188,6 +222,11 @@ private:
     bool htMarkPending_ = false;
     std::array<bool, kCursors> cursorPending_{};
     std::array<bool, kCursors> cursorVisible_{};
+    std::array<bool, kCursors> cursorEnabled_{};
+    std::array<bool, kCursors> cursorDragging_{};
+    bool linkCursors_ = false;
+    bool trackCursors_ = false;
+    std::array<bool, kLevelMarks> levelMarkDragging_{};
     bool lineMode_ = false;
     bool overrangeVisible_ = false;
     std::array<bool, kLevelMarks> levelMarkShown_{};
