@@ -146,6 +146,7 @@ public:
     bool LineMode() const { return lineMode_; }
     bool ChannelShown(int channel) const { return channelShown_[channel]; }
     int ChannelFunction(int channel) const { return channelFunction_[channel]; }
+    bool CopyDraw(int channel) const { return copyDraw_[channel]; }
     int CursorPos(int cursor) const { return cursorPos_[cursor]; }
     bool CursorEnabled(int cursor) const { return cursorEnabled_[cursor]; }
     bool CursorDragging(int cursor) const { return cursorDragging_[cursor]; }
