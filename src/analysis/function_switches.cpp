@@ -85,19 +85,18 @@ void FunctionSwitches::Activate(int n, int channel) {
     }
 }
 
-void FunctionSwitches::Remove(int n, bool channelSwitchOff) {
+void FunctionSwitches::Remove(int n, bool byChannelSwitch) {
     const int channel = channel_[n];
-    // Off first: the channel switch turned off below comes back through ChannelSwitchedOff.
+    // Off first: the channel switch turned off below comes back through ReleaseChannel.
     on_[n] = false;
     channel_[n] = -1;
     if (channel < 0) {
         return;
     }
-    if (display_.ChannelShown(channel)) {
+    // Switched off by its channel switch, the channel has hidden itself and its read-outs.
+    if (!byChannelSwitch && display_.ChannelShown(channel)) {
         if (channel >= 2) {
-            if (!channelSwitchOff) {
-                panels_.SwitchChannel(channel, false);
-            }
+            panels_.SwitchChannel(channel, false);
         } else {
             readout_.ShowChannel(channel, true);
         }
@@ -112,7 +111,16 @@ void FunctionSwitches::Remove(int n, bool channelSwitchOff) {
     }
 }
 
-void FunctionSwitches::ChannelSwitchedOff(int channel) {
+bool FunctionSwitches::FunctionOn(int channel) const {
+    for (int n = 1; n <= kFunctionCount; ++n) {
+        if (channel_[n] == channel) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void FunctionSwitches::ReleaseChannel(int channel) {
     for (int n = 1; n <= kFunctionCount; ++n) {
         if (channel_[n] == channel) {
             Remove(n, true);

@@ -49,8 +49,11 @@ public:
     void Released(int n, int channel);
     // The "Set to" dialog closed with OK and a chosen channel, for a switch that is off.
     void AssignByDialog(int n, int channel);
-    // The channel switch turned its channel off: the function on it, if any, is removed.
-    void ChannelSwitchedOff(int channel);
+    // A function sits on the channel (0..3), also one whose switch its closed window turned off.
+    bool FunctionOn(int channel) const;
+    // The channel switch turned its channel off and takes its function away: the switch of that
+    // function turns off, its FFT or voltmeter window closes.
+    void ReleaseChannel(int channel);
     // The voltmeter window was closed: its switch shows off, the function stays on its channel.
     void VoltmeterClosed();
 
@@ -58,7 +61,7 @@ private:
     static bool Valid(int n) { return n >= 1 && n <= kFunctionCount; }
     bool Assign(int n, int channel);
     void Activate(int n, int channel);
-    void Remove(int n, bool channelSwitchOff);
+    void Remove(int n, bool byChannelSwitch);
 
     TDisplay& display_;
     ReadoutModel& readout_;

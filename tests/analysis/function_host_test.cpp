@@ -93,12 +93,18 @@ struct Panels : FunctionPanels {
     int fftStarts = 0, fftStops = 0, voltmeterChannel = -1, voltmeterCloses = 0;
     std::vector<std::pair<int, bool>> channelSwitches;
 
-    // As the channel switches do: show or hide, and on switching off take the function away.
+    // As the channel switches do: C and D turn on only with a function on them; off, the
+    // channel is hidden and its function taken away.
     void SwitchChannel(int channel, bool on) override {
         channelSwitches.push_back({channel, on});
+        if (on && channel >= 2 && !switches->FunctionOn(channel)) {
+            return;
+        }
         display->ShowChannel(channel, on);
         if (!on) {
-            switches->ChannelSwitchedOff(channel);
+            display->SetXorDraw(channel);
+            switches->ReleaseChannel(channel);
+            display->SetFunction(0, channel);
         }
     }
     bool LineSwitchOn() const override { return line; }
@@ -183,8 +189,10 @@ TEST(FunctionSwitches, AHiddenChannelIsSwitchedOnAndOffWithItsFunction) {
     EXPECT_EQ(f.panels.channelSwitches.size(), 2u) << "switching C off does not come back";
 
     f.switches.Released(kInvB, 3);
+    EXPECT_TRUE(f.switches.FunctionOn(3));
     f.Record();
     f.panels.SwitchChannel(3, false); // the operator switches D off
+    EXPECT_FALSE(f.switches.FunctionOn(3));
     EXPECT_FALSE(f.switches.On(kInvB));
     EXPECT_EQ(f.switches.Channel(kInvB), -1);
     EXPECT_EQ(f.display.ChannelFunction(3), 0);
@@ -274,12 +282,28 @@ TEST(FunctionSwitches, VoltmeterWindowOpensAndClosesWithTheFunction) {
     f.switches.VoltmeterClosed();
     EXPECT_FALSE(f.switches.On(fn::kVoltmeter));
     EXPECT_EQ(f.display.ChannelFunction(0), fn::kVoltmeter);
+    EXPECT_TRUE(f.switches.FunctionOn(0));
     // Put on B again, it leaves A.
     f.switches.Released(fn::kVoltmeter, 1);
     EXPECT_TRUE(f.switches.On(fn::kVoltmeter));
     EXPECT_EQ(f.display.ChannelFunction(0), 0);
     EXPECT_EQ(f.display.ChannelFunction(1), fn::kVoltmeter);
     EXPECT_EQ(f.panels.voltmeterChannel, 1);
+}
+
+TEST(FunctionSwitches, ChannelSwitchOffOfAReleasesTheFunctionAndItsWindow) {
+    Fixture f;
+    f.readout.ShowChannel(0, true);
+    f.switches.Released(fn::kVoltmeter, 0);
+    f.readout.ShowChannel(0, false); // the channel switch hides A's read-outs first
+    f.panels.SwitchChannel(0, false);
+    EXPECT_FALSE(f.switches.On(fn::kVoltmeter));
+    EXPECT_EQ(f.panels.voltmeterCloses, 1);
+    EXPECT_EQ(f.display.ChannelFunction(0), 0);
+    EXPECT_FALSE(f.readout.Control(5070)->visible) << "a hidden channel keeps its read-outs hidden";
+    f.switches.Released(fn::kFft, 1);
+    f.panels.SwitchChannel(1, false);
+    EXPECT_EQ(f.panels.fftStops, 1);
 }
 
 TEST(FunctionSwitches, TheDialogAssignsOnlyToASwitchThatIsOff) {
