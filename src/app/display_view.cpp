@@ -1,9 +1,12 @@
 // The display widget: watermark text through QPainter on the shared picture, and the blit.
 #include "app/display_view.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "app/cycle_flags.h"
+#include "app/resources.h"
+#include "app/widgets/help_bubble_hook.h"
 #include "app/shell_flags.h"
 #include "app/texts.h"
 #include "instrument/instrument_operations.h"
@@ -13,7 +16,10 @@ namespace k740 {
 
 namespace {
 constexpr int kCompensationTextId = 1040;
-}
+constexpr int kArrowPointer = 32512;
+constexpr int kBusyPointer = 32514;
+constexpr int kDisplayPointer = 30000;
+} // namespace
 
 DisplayPositions TDisplayView::StoredPositions() const {
     DisplayPositions positions;
@@ -30,6 +36,8 @@ TDisplayView::TDisplayView(QWidget* parent, const DisplayColours& colours)
     : QWidget(parent), display_(*this, colours, StoredPositions()) {
     setFixedSize(ScreenWidth, ScreenHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Moves without a button arrive too: they release the cursors.
+    setMouseTracking(true);
 }
 
 TDisplayView::~TDisplayView() {
@@ -108,6 +116,63 @@ void TDisplayView::RunAcquisitionStep() {
 
 int TDisplayView::CoarseOffset(int channel) const {
     return coarseOffset ? coarseOffset(channel) : DisplayHost::CoarseOffset(channel);
+}
+
+bool TDisplayView::ApplyFunction(int function, uint8_t* destination,
+                                 const uint8_t* const* inputRows, int channel, int parameter) {
+    return applyFunction && applyFunction(function, destination, inputRows, channel, parameter);
+}
+
+void TDisplayView::StoreCursor(int slot, int value) {
+    if (storeCursor) {
+        storeCursor(slot, value);
+    }
+}
+
+void TDisplayView::VoltmeterReading(int channel, int high, int low, bool clipped) {
+    if (voltmeterReading) {
+        voltmeterReading(channel, high, low, clipped);
+    }
+}
+
+void TDisplayView::SetChildCursor(int pointerId) {
+    if (pointerId == kArrowPointer) {
+        setCursor(PointerById(kDisplayPointer));
+    } else if (pointerId == kBusyPointer) {
+        setCursor(Qt::WaitCursor);
+    } else {
+        setCursor(Qt::ArrowCursor);
+    }
+}
+
+void TDisplayView::mousePressEvent(QMouseEvent* event) {
+    HideHelpBubble();
+    if (event->button() == Qt::LeftButton) {
+        const QPoint at = event->position().toPoint();
+        display_.MousePress(at.x(), at.y());
+    }
+}
+
+void TDisplayView::mouseMoveEvent(QMouseEvent* event) {
+    HideHelpBubble();
+    const QPoint at = event->position().toPoint();
+    display_.MouseMove(at.x(), at.y(), (event->buttons() & Qt::LeftButton) != 0);
+}
+
+void TDisplayView::mouseReleaseEvent(QMouseEvent* event) {
+    HideHelpBubble();
+    if (event->button() == Qt::LeftButton) {
+        display_.MouseRelease();
+    }
+}
+
+void TDisplayView::mouseDoubleClickEvent(QMouseEvent* event) {
+    HideHelpBubble();
+    if (event->button() == Qt::LeftButton) {
+        display_.PlaceHorizontalAuto(-1);
+    } else if (event->button() == Qt::RightButton) {
+        display_.PlaceVerticalAuto(-1);
+    }
 }
 
 void TDisplayView::paintEvent(QPaintEvent*) {

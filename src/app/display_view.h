@@ -29,6 +29,15 @@ public:
     std::function<void()> runAcquisitionStep;
     // Set by the main window: the coarse offset of channel A or B.
     std::function<int(int channel)> coarseOffset;
+    // Set by the main window: the function library, the read-out panel's cursor values and the
+    // voltmeter's reading.
+    std::function<bool(int, uint8_t*, const uint8_t* const*, int, int)> applyFunction;
+    std::function<void(int slot, int value)> storeCursor;
+    std::function<void(int channel, int high, int low, bool clipped)> voltmeterReading;
+
+    // The pointer over the display by system pointer id: the arrow (32512) is the resource
+    // library's pointer 30000, the hourglass (32514) the busy pointer.
+    void SetChildCursor(int pointerId);
 
     void RequestRepaint() override;
     // True when the display asked for a repaint since the last call.
@@ -44,9 +53,17 @@ public:
     void SetTriggerLevel(int source, int level) override;
     int CoarseOffset(int channel) const override;
     void RunAcquisitionStep() override;
+    bool ApplyFunction(int function, uint8_t* destination, const uint8_t* const* inputRows,
+                       int channel, int parameter) override;
+    void StoreCursor(int slot, int value) override;
+    void VoltmeterReading(int channel, int high, int low, bool clipped) override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     DisplayPositions StoredPositions() const;

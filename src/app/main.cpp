@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
         companions.resources = LoadResourceLibrary("libk740res.so");
         void* functions = OpenCompanionLibrary("libk740fnc.so");
         companions.functions = functions != nullptr;
+        companions.functionLibrary = functions;
         BindFunctionLibrary(functions);
 
         if (internal) {

@@ -14,6 +14,7 @@
 #include "app/display_view.h"
 #include "app/hardware_report.h"
 #include "app/layout_scale.h"
+#include "app/measuring_views.h"
 #include "app/message_box.h"
 #include "app/resources.h"
 #include "app/shell_flags.h"
@@ -102,7 +103,7 @@ TMainWindow::~TMainWindow() {
     registry_.WriteRegistry();
 }
 
-void TMainWindow::CreateChildren(const DisplayColours& colours) {
+void TMainWindow::CreateChildren(const DisplayColours& colours, void* functionLibrary) {
     QWidget* parent = form_ ? form_ : this;
     // The template marks the display's place with an item of the display's size.
     QPoint displayAt((kClientWidth - ScreenWidth) / 2, (kClientHeight - ScreenHeight) / 2);
@@ -116,15 +117,16 @@ void TMainWindow::CreateChildren(const DisplayColours& colours) {
     view_->setCursor(PointerById(30000));
     view_->acquisitionRunning = [this] { return AcquisitionEnabled(); };
     view_->runAcquisitionStep = [this] { AcquisitionStep(); };
+    view_->storeCursor = [this](int slot, int value) { readout_.StoreCursor(slot, value); };
     view_->show();
     cycle_ = std::make_unique<AcquisitionCycle>(view_->Display(), static_cast<CyclePanels&>(*this),
                                                 &InstrumentData, &k740fft_redraw);
     BindReadoutLabels();
     FillDeviceLists();
-    CreatePanels();
+    CreatePanels(functionLibrary);
 }
 
-void TMainWindow::CreatePanels() {
+void TMainWindow::CreatePanels(void* functionLibrary) {
     QWidget* parent = form_ ? form_ : this;
     vertical_ = std::make_unique<VerticalPanel>(verticalOperations_, readout_, broadcast_);
     CreateVerticalPanelView(parent, *vertical_);
@@ -137,6 +139,20 @@ void TMainWindow::CreatePanels() {
                                [this] { return view_->RollModeActive(); }},
         broadcast_);
     CreateChannelSwitchesView(parent, *channels_);
+    measuring_ = std::make_unique<MeasuringViews>(form_, view_->Display(), readout_, broadcast_,
+                                                  functionLibrary);
+    measuring_->SetChannelHooks(
+        {[this](int channel, bool on) { channels_->Channel(channel).SetState(on ? 1 : 0); },
+         [this] { return channels_->LineMode().State() != 0; },
+         [this](bool on) { channels_->LineMode().SetState(on ? 1 : 0); }});
+    channels_->SetChannelFunctions(*measuring_);
+    view_->applyFunction = [this](int function, uint8_t* destination, const uint8_t* const* rows,
+                                  int channel, int parameter) {
+        return measuring_->Library().Apply(function, destination, rows, channel, parameter);
+    };
+    view_->voltmeterReading = [this](int channel, int high, int low, bool clipped) {
+        measuring_->VoltmeterReading(channel, high, low, clipped);
+    };
     broadcast_.Add(*view_);
     tipix_ = new TTipix(this);
     tipix_->setFont(parent->font());
@@ -202,7 +218,9 @@ void TMainWindow::ApplyStoredSettings() {
         readout_.StoreCursor(i, i == CursorV1 || i == CursorV2 ? display.CursorPos(i)
                                                                : 255 - display.CursorPos(i));
     }
-    display.SetGrid(!KeyStored("Cursor", "Grid") || ReadCursorSwitch(CursorSwitch::Grid) != 0);
+    if (!KeyStored("Cursor", "Grid")) {
+        measuring_->Cursors().Grid().SetState(1);
+    }
 }
 
 bool TMainWindow::SetUp() {
@@ -276,6 +294,12 @@ void TMainWindow::ShowChatText() {
     if (chatHandler_) {
         chatHandler_(ReceivedChatText());
     }
+}
+
+void TMainWindow::SetBusyPointer(bool busy) {
+    constexpr int kArrow = 32512;
+    constexpr int kHourglass = 32514;
+    view_->SetChildCursor(busy ? kHourglass : kArrow);
 }
 
 void TMainWindow::SwitchDevice(int index) {

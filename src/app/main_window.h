@@ -23,6 +23,7 @@ namespace k740 {
 
 class TDisplayView;
 class TTipix;
+class MeasuringViews;
 
 class TMainWindow : public QWidget, private CyclePanels {
 public:
@@ -30,9 +31,10 @@ public:
     // Writes the device registry back.
     ~TMainWindow() override;
 
-    // Builds the display, the read-out labels, the device lists and the panels inside the
-    // template; every panel control applies its stored key as it is made.
-    void CreateChildren(const DisplayColours& colours);
+    // Builds the display, the read-out labels, the device lists, the panels and the measuring
+    // controls inside the template; every panel control applies its stored key as it is made.
+    // functionLibrary is the opened function plug-in or nullptr.
+    void CreateChildren(const DisplayColours& colours, void* functionLibrary = nullptr);
     // Starts the link test, loads the default settings file once more and checks the dialog
     // font; false when the font is missing and the program cannot go on.
     bool SetUp();
@@ -72,6 +74,7 @@ public:
     void SetChatHandler(std::function<void(const std::string&)> handler) {
         chatHandler_ = std::move(handler);
     }
+    MeasuringViews* Measuring() const { return measuring_.get(); }
 
     // Applies the stored time base, the cursor read-outs and the grid, which have no panel yet.
     void ApplyStoredSettings();
@@ -80,8 +83,9 @@ private:
     void SwitchDevice(int index);
     void BindReadoutLabels();
     void FillDeviceLists();
-    void CreatePanels();
     void ShowChatText() override;
+    void CreatePanels(void* functionLibrary);
+    void SetBusyPointer(bool busy) override;
 
     DeviceRegistry& registry_;
     QWidget* form_ = nullptr;
@@ -96,6 +100,7 @@ private:
     InstrumentVerticalOperations verticalOperations_;
     std::unique_ptr<VerticalPanel> vertical_;
     std::unique_ptr<ChannelSwitches> channels_;
+    std::unique_ptr<MeasuringViews> measuring_;
     QTimer linkTimer_;
     bool linkCheckBusy_ = false;
     std::function<void(const std::string&)> chatHandler_;

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <functional>
 
+#include "app/calculator_window.h"
 #include "app/device_commands.h"
 #include "app/display_view.h"
 #include "app/hardware_report.h"
@@ -15,6 +16,7 @@
 #include "app/message_box.h"
 #include "app/resources.h"
 #include "app/shell_flags.h"
+#include "app/shp_dialog.h"
 #include "app/texts.h"
 #include "app/widgets/ttipix.h"
 #include "instrument/instrument_operations.h"
@@ -22,6 +24,7 @@
 #include "remote/receive_queue.h"
 #include "remote/remote_instrument_link.h"
 #include "settings/colour_table.h"
+#include "settings/settings_keys.h"
 
 namespace k740 {
 
@@ -36,6 +39,8 @@ constexpr int kCommandLoadSettings = 115;
 constexpr int kCommandSaveSettings = 102;
 constexpr int kCommandHelpBubbles = 119;
 const char* const kSettingsFilter = "Ini Files (*.ini);;All Files (*)";
+constexpr int kCommandCalculator = 133;
+constexpr int kCommandShapePrediction = 137;
 
 // Calls its action for every key, button and wheel event of the program: the user may have
 // changed a setting.
@@ -71,7 +76,9 @@ InstrumentSelection SelectionOfInstrumentLayer() {
 } // namespace
 
 OscilloscopeApp::OscilloscopeApp(CompanionStatus companions)
-    : companions_(companions), registry_(SelectionOfInstrumentLayer()) {}
+    : companions_(companions), registry_(SelectionOfInstrumentLayer()), shp_([](int level) {
+          ShapePredictionSensitivity(ShapePrediction::InstrumentArgument(level));
+      }) {}
 
 OscilloscopeApp::~OscilloscopeApp() {
     SetReceivedChatHandler(nullptr);
@@ -125,8 +132,9 @@ bool OscilloscopeApp::InitMainWindow() {
     ReportInitHardware(registry_.DeviceAddress(), 0, &InitHardware, &ShowStopMessage, DemoMode);
 
     frame_ = std::make_unique<TMainFrameWindow>(CaptionById(kFrameCaption), mainWindow_);
-    mainWindow_->CreateChildren(ColourTable());
+    mainWindow_->CreateChildren(ColourTable(), companions_.functionLibrary);
     mainWindow_->ApplyStoredSettings();
+    shp_.LoadShpLevel(ReadShp());
     BindCommands();
     mainWindow_->SetAcquisitionEnabled(true);
 
@@ -172,6 +180,9 @@ void OscilloscopeApp::BindCommands() {
             ShowStopMessage("Settings not saved", failure);
         }
     });
+    frame_->SetCommandHandler(kCommandCalculator, [] { TCalc::Open(); });
+    frame_->SetCommandHandler(kCommandShapePrediction,
+                              [this] { RunShpDialog(frame_.get(), shp_); });
     frame_->SetCommandHandler(kCommandCompensation, [this] {
         CompensationGeneratorOn = !CompensationGeneratorOn;
         CompensationGenerator(CompensationGeneratorOn ? 1 : 0);
@@ -207,6 +218,7 @@ int OscilloscopeApp::Run() {
     const int status = QApplication::exec();
     qApp->removeEventFilter(&input);
     idle_.stop();
+    WriteShp(shp_.ShpLevel());
     return status;
 }
 

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "analysis/shape_prediction.h"
 #include "app/step_pacing.h"
 #include "devices/device_registry.h"
 
@@ -20,6 +21,8 @@ struct CompanionStatus {
     bool texts = true;
     bool resources = true;
     bool functions = true;
+    // The opened function plug-in, nullptr when it did not load.
+    void* functionLibrary = nullptr;
 };
 
 class OscilloscopeApp {
@@ -45,6 +48,7 @@ private:
 
     CompanionStatus companions_;
     DeviceRegistry registry_;
+    ShapePrediction shp_;
     std::unique_ptr<QWidget> splash_;
     TMainWindow* mainWindow_ = nullptr;
     std::unique_ptr<DeviceCommands> deviceCommands_;

@@ -14,7 +14,8 @@ CursorSwitches::CursorSwitches(TDisplay& display, ReadoutModel& readout,
                  KeysOf(CursorSwitch::Ref)),
       cursorV_([this](int s) { ApplyV(s); }, KeysOf(CursorSwitch::V)),
       cursorTrc_([this](int s) { display_.SetTrackCursors(s != 0); }, KeysOf(CursorSwitch::Trc)) {
-    for (SwitchModel* control : {&grid_, &cursorH_, &cursorX_, &cursorRef_, &cursorV_, &cursorTrc_}) {
+    for (SwitchModel* control :
+         {&grid_, &cursorH_, &cursorX_, &cursorRef_, &cursorV_, &cursorTrc_}) {
         control->LoadState();
         broadcast.Add(*control);
     }

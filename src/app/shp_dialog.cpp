@@ -1,0 +1,47 @@
+// Shape prediction dialog: the five level names from the text library, the preselected level,
+// and the choice handed back whether the dialog ends with OK or Cancel.
+#include "app/shp_dialog.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
+#include <memory>
+
+#include "analysis/shape_prediction.h"
+#include "app/resources.h"
+#include "app/texts.h"
+
+namespace k740 {
+
+namespace {
+constexpr int kShpTemplate = 3029;
+constexpr int kLevelList = 101;
+constexpr int kMiddleButton = 102;
+} // namespace
+
+void RunShpDialog(QWidget* parent, ShapePrediction& shp) {
+    std::unique_ptr<QWidget> form(LoadTemplate(kShpTemplate, parent));
+    auto* dialog = qobject_cast<QDialog*>(form.get());
+    auto* list = ControlById<QComboBox>(dialog, kLevelList);
+    if (dialog == nullptr || list == nullptr) {
+        return;
+    }
+    for (int id : ShapePrediction::kItemTexts) {
+        list->addItem(QString::fromUtf8(TextById(id)).left(64));
+    }
+    list->setCurrentIndex(shp.DialogOpened());
+    if (auto* middle = ControlById<QPushButton>(dialog, kMiddleButton)) {
+        QObject::connect(middle, &QPushButton::clicked, list,
+                         [list] { list->setCurrentIndex(ShapePrediction::kButtonItem); });
+    }
+    if (auto* ok = ControlById<QPushButton>(dialog, 1)) {
+        QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    }
+    if (auto* cancel = ControlById<QPushButton>(dialog, 2)) {
+        QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    }
+    const bool ok = dialog->exec() == QDialog::Accepted;
+    shp.DialogClosed(list->currentIndex(), ok);
+}
+
+} // namespace k740
