@@ -16,7 +16,7 @@ constexpr size_t kTooLong = 27;
 
 void Calculator::Clear() {
     status_ = kNewNumber;
-    entry_ = "0";
+    entry_.assign(1, '0');
     entryNegative_ = false;
     pendingOp_ = '=';
 }
@@ -30,7 +30,7 @@ void Calculator::ShowError() {
 void Calculator::StartEntry() {
     if (status_ == kNewNumber) {
         status_ = kTyping;
-        entry_ = "0";
+        entry_.assign(1, '0');
         entryNegative_ = false;
     }
 }
@@ -137,7 +137,7 @@ void Calculator::CalcKey(int key) {
     case kBackspace:
         StartEntry();
         if (entry_.size() <= 1) {
-            entry_ = "0";
+            entry_.assign(1, '0');
         } else {
             entry_.pop_back();
         }

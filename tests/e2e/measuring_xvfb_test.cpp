@@ -1,0 +1,155 @@
+// scope's measuring controls end to end: the program built as scope builds it, connected to the
+// virtual port service with a known sine on channel A, on a real X server. The vertical and
+// horizontal cursors are placed by double clicks on the display, the voltmeter and the FFT are
+// dropped onto their channels with the pointer, and the readings are checked against the sine.
+// Usage: measuring_xvfb_test FREQUENCY_HZ PEAK_TO_PEAK_V; exit 0 when every check holds.
+#include <QApplication>
+#include <QCursor>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <string>
+
+#include "app/display_view.h"
+#include "app/function_switches_view.h"
+#include "app/main_window.h"
+#include "app/measuring_views.h"
+#include "app/oscilloscope_app.h"
+#include "app/resources.h"
+#include "app/texts.h"
+#include "instrument/instrument_lifecycle.h"
+#include "instrument/instrument_operations.h"
+
+namespace {
+
+using namespace k740;
+
+int failures = 0;
+
+void Check(bool ok, const std::string& what) {
+    std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
+    failures += ok ? 0 : 1;
+}
+
+// "  1.234 V", "  820 mV", "800.0 Hz", "1.250 kHz": the value in the base unit.
+double ValueOf(const std::string& text) {
+    const double number = std::strtod(text.c_str(), nullptr);
+    if (text.find(" mV") != std::string::npos) {
+        return number * 1e-3;
+    }
+    if (text.find("kHz") != std::string::npos) {
+        return number * 1e3;
+    }
+    if (text.find("mHz") != std::string::npos) {
+        return number * 1e-3;
+    }
+    return number;
+}
+
+void WaitRecords(TMainWindow& window, uint64_t count) {
+    const uint64_t start = window.RecordsTaken();
+    for (int i = 0; i < 300 && window.RecordsTaken() < start + count; ++i) {
+        QTest::qWait(50);
+    }
+}
+
+// Presses and releases function switch n with the pointer over channel button `channel`.
+void DropFunction(MeasuringViews& measuring, QWidget& form, int n, int channel) {
+    QWidget* button = ControlById<QWidget>(&form, 5005 + channel);
+    if (button == nullptr || measuring.FunctionView() == nullptr) {
+        Check(false, "channel button and function switches exist");
+        return;
+    }
+    QCursor::setPos(button->mapToGlobal(button->rect().center()));
+    QTest::qWait(100);
+    QTest::mouseClick(measuring.FunctionView()->Switch(n), Qt::LeftButton);
+}
+
+void Measure(OscilloscopeApp& app, double frequency, double peakToPeak) {
+    TMainWindow& window = *app.MainWindow();
+    TDisplayView& view = *window.DisplayView();
+    MeasuringViews& measuring = *window.Measuring();
+    WaitRecords(window, 10);
+    Check(window.RecordsTaken() >= 10, "records arrive from the virtual instrument");
+
+    QTest::mouseDClick(&view, Qt::RightButton, {}, QPoint(250, 128));
+    WaitRecords(window, 2);
+    const std::string shown = window.Readout().String(kTimeGroup, kFrequency);
+    const double f = ValueOf(shown);
+    std::printf("V1 %d V2 %d: frequency \"%s\"\n", view.Display().CursorPos(CursorV1),
+                view.Display().CursorPos(CursorV2), shown.c_str());
+    Check(std::abs(f - frequency) <= 0.02 * frequency,
+          "V1 and V2 one period apart read the frequency within 2 %");
+
+    QTest::mouseDClick(&view, Qt::LeftButton, {}, QPoint(250, 128));
+    WaitRecords(window, 2);
+    const std::string difference = window.Readout().String(0, kDifference);
+    const double count = window.Readout().MillivoltsPerPixel(0) * 1e-3;
+    std::printf("H1 %d H2 %d: difference \"%s\", one count %.4f V\n",
+                view.Display().CursorPos(CursorH1), view.Display().CursorPos(CursorH2),
+                difference.c_str(), count);
+    Check(std::abs(ValueOf(difference) - peakToPeak) <= count + 1e-9,
+          "H1 and H2 on the peaks read the peak-to-peak voltage within one count");
+
+    QWidget* form = window.findChild<QWidget*>("id3000");
+    DropFunction(measuring, form ? *form : window, 10, 0);
+    WaitRecords(window, 3);
+    TVoltmeter* voltmeter = measuring.Voltmeter();
+    Check(voltmeter != nullptr && voltmeter->isVisible(), "the voltmeter window opens on A");
+    if (voltmeter != nullptr) {
+        const std::string text = voltmeter->Readout().Text();
+        std::printf("voltmeter \"%s\"%s\n", text.c_str(),
+                    voltmeter->Readout().Clipped() ? " clipped" : "");
+        Check(std::abs(ValueOf(text) - peakToPeak) <= count + 1e-9,
+              "the voltmeter shows the peak-to-peak voltage");
+    }
+
+    DropFunction(measuring, form ? *form : window, 7, 2);
+    WaitRecords(window, 3);
+    bool spectrum = false;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        spectrum = spectrum || (top->isVisible() && top->windowTitle().contains("FFT"));
+    }
+    Check(measuring.Functions().On(7) && spectrum, "the FFT window opens with the function on C");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s FREQUENCY_HZ PEAK_TO_PEAK_V\n", argv[0]);
+        return 2;
+    }
+    const double frequency = std::atof(argv[1]);
+    const double peakToPeak = std::atof(argv[2]);
+    QApplication qt(argc, argv);
+    int status = 1;
+    {
+        InstrumentLayerLifetime instrument;
+        CompanionStatus companions;
+        companions.texts = LoadTextLibrary("libk740txt.so");
+        companions.resources = LoadResourceLibrary("libk740res.so");
+        void* functions = OpenCompanionLibrary("libk740fnc.so");
+        companions.functions = functions != nullptr;
+        companions.functionLibrary = functions;
+        BindFunctionLibrary(functions);
+        {
+            OscilloscopeApp app(companions);
+            if (app.InitMainWindow()) {
+                QTimer::singleShot(0, [&] {
+                    Measure(app, frequency, peakToPeak);
+                    QApplication::exit(failures == 0 ? 0 : 1);
+                });
+                status = app.Run();
+            }
+        }
+        BindFunctionLibrary(nullptr);
+        UnloadResourceLibrary();
+        UnloadTextLibrary();
+        DeInitHardware();
+    }
+    return status;
+}

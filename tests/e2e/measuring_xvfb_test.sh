@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The measuring controls end to end: the virtual port service with an 800 Hz sine of 2 V
+# peak-to-peak on channel A, and the measuring test program on a virtual X server.
+# Usage: measuring_xvfb_test.sh BIN_DIR. Exit 77 (skipped) without Xvfb.
+set -u
+bin=$1
+command -v xvfb-run >/dev/null || exit 77
+tmp=$(mktemp -d "${K740_TEST_TMP:-/tmp}/measuring-xvfb.XXXXXX")
+export XDG_RUNTIME_DIR=$tmp/run K740_HOME=$tmp/home
+mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$K740_HOME"
+# 1 V/div, 500 us/div: 32 counts a volt, ten microseconds a column, 125 columns a period.
+printf '[Vertical]\nRange_A=6\nRange_B=6\n[TimeBase]\nTimeBase=6\n[Cursor]\nChannel_A=On\nChannel_B=Off\nCursor_H=On\nCursor_V=On\n' \
+    >"$K740_HOME/SCOPE.INI"
+printf 'A sine frequency=800 amplitude=1\nB dc\n' >"$tmp/signals.txt"
+
+"$bin/zulepbd" --signals "$tmp/signals.txt" >"$tmp/zulepbd.log" 2>&1 &
+service=$!
+trap 'kill $service 2>/dev/null; wait $service 2>/dev/null' EXIT
+for _ in $(seq 50); do
+    "$bin/zulepbd" --status >/dev/null 2>&1 && break
+    sleep 0.1
+done
+
+# On the virtual X server whatever platform the environment names (CI often sets offscreen).
+if QT_QPA_PLATFORM=xcb timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" \
+    "$bin/measuring_xvfb_test" 800 2.0 >"$tmp/test.log" 2>&1; then
+    cat "$tmp/test.log"
+    rm -rf "$tmp"
+    exit 0
+fi
+cat "$tmp/test.log"
+echo "FAIL (logs kept in $tmp)"
+exit 1
