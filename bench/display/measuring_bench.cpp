@@ -123,15 +123,13 @@ void BM_Record(benchmark::State& state) {
     }
 }
 
-// Google Benchmark's own timing of each run, kept as the best per name.
+// Wall time of each run (the drag step's own manual time), kept as the best per name.
 class KeepBest : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                const double seconds =
-                    (run.use_manual_time ? run.real_accumulated_time : run.cpu_accumulated_time) /
-                    static_cast<double>(run.iterations);
+                const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
                 Keep(run.benchmark_name(), seconds);
             }
         }

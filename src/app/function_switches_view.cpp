@@ -65,6 +65,7 @@ QCursor DragPointer(void* plugin) {
     // Qt's bitmap cursor: bitmap 1 = black, mask 1 = drawn; rows of 4 bytes, MSB first.
     auto plane = [](const unsigned char* bits) {
         QImage picture(bits, K740FNC_POINTER_SIZE, K740FNC_POINTER_SIZE, 4, QImage::Format_Mono);
+        picture.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
         return QBitmap::fromImage(picture.copy());
     };
     return QCursor(plane(image), plane(mask), hotX, hotY);

@@ -32,6 +32,8 @@ MeasuringViews::~MeasuringViews() {
     if (voltmeter_) {
         delete voltmeter_.data();
     }
+    // The spectrum window must not outlive the application, however the program ends.
+    StopFft();
 }
 
 void MeasuringViews::VoltmeterReading(int channel, int high, int low, bool clipped) {
