@@ -1,6 +1,7 @@
 // Request framing, execution on the local instrument layer, and reply building of the server.
 #include "signalhub/hub_session.h"
 
+#include "instrument/acquisition_buffers.h"
 #include "instrument/data.h"
 #include "instrument/instrument_operations.h"
 #include "instrument/instrument_state.h"
@@ -38,6 +39,25 @@ std::string PrintableText(const uint8_t* text, size_t length) {
         line.push_back(c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c));
     }
     return line;
+}
+
+// The bytes of each trace buffer that a record filled, as the local retrieval left them: a roll
+// step's length word and the samples it counts, a whole HT record, or the blocks of a normal
+// record. The client unpacks at most kTraceUnpackLimit bytes.
+size_t RecordBytes(uint16_t lengthCode) {
+    size_t length;
+    switch (InstrumentState.HardwareMode) {
+    case 2:
+        length = 2 + size_t{ReadTraceLengthWord(TraceBufferA)};
+        break;
+    case 1:
+        length = kTraceCapacity;
+        break;
+    default:
+        length = size_t{std::max<uint16_t>(lengthCode, 1)} * kBlockSamples;
+        break;
+    }
+    return std::min(length, kTraceUnpackLimit);
 }
 
 } // namespace
@@ -245,6 +265,10 @@ void HubSession::Execute(uint8_t op, uint8_t sequence, const uint8_t* p, size_t 
 }
 
 void HubSession::Acquire(uint16_t lengthCode, uint8_t pollCode) {
+    // The record delivered is the one started by the latest call with poll code 0, or on the
+    // simulated instrument by this very call (it takes a whole record each time).
+    if (pollCode == kDataStart || InstrumentState.NoHardware)
+        recordGeneration_ = appliedGeneration_;
     DataOutputs out;
     status_ = Data(lengthCode, pollCode, out);
     descriptor_[0] = out.ResultByte;
@@ -254,8 +278,7 @@ void HubSession::Acquire(uint16_t lengthCode, uint8_t pollCode) {
     pollCode_ = pollCode;
     if (status_ != kDataReady)
         return;
-    length_ =
-        std::min<size_t>(std::max<uint16_t>(lengthCode, 1) * kBlockSamples, kTraceUnpackLimit);
+    length_ = RecordBytes(lengthCode);
     RecordPacker::Block blocks[2] = {{TraceBufferA, packed_[0].data(), packed_[0].size()},
                                      {TraceBufferB, packed_[1].data(), packed_[1].size()}};
     packer_.Pack(blocks[0], blocks[1], length_);
@@ -282,12 +305,7 @@ void HubSession::ReplyData(uint8_t sequence, const uint8_t* p, std::vector<uint8
     if (status_ != kDataReady)
         return;
 
-    // A record may have been started before the latest settings arrived: it is echoed with the
-    // generation in force when the previous record was delivered, and the next record with the
-    // current one.
-    uint8_t echo = recordGeneration_;
-    recordGeneration_ = appliedGeneration_;
-    uint8_t header[kDataBlockHeaderSize] = {echo, 0};
+    uint8_t header[kDataBlockHeaderSize] = {recordGeneration_, 0};
     PutU32(header + 2, static_cast<uint32_t>(packedLength_[0]));
     PutU32(header + 6, static_cast<uint32_t>(packedLength_[1]));
     replies.insert(replies.end(), header, header + kDataBlockHeaderSize);
@@ -297,7 +315,8 @@ void HubSession::ReplyData(uint8_t sequence, const uint8_t* p, std::vector<uint8
                            static_cast<std::ptrdiff_t>(packedLength_[channel]));
     if (recordObserver_) {
         recordObserver_({length_, static_cast<uint32_t>(crc32(0, TraceBufferA, length_)),
-                         static_cast<uint32_t>(crc32(0, TraceBufferB, length_)), echo});
+                         static_cast<uint32_t>(crc32(0, TraceBufferB, length_)),
+                         recordGeneration_});
     }
 }
 

@@ -171,17 +171,21 @@ TEST_F(HubSessionTest, RecordAcquiredAheadServesOnlyAnUninterruptedRequest) {
     }
 }
 
-// The first record after a settings change may have been started before it: its echo is the
-// older generation; the next one carries the new generation.
-TEST_F(HubSessionTest, EchoFollowsTheGenerationOfTheRecordsStart) {
+// The simulated instrument takes a whole record in each Data call: the record that follows a
+// settings command is echoed with that command's generation, also when a record had been
+// acquired ahead.
+TEST_F(HubSessionTest, RecordAfterASettingsCommandIsEchoedWithItsGeneration) {
+    Feed({kOpSetTriggerMode, 0, 0}); // auto: every request delivers a record
     Feed({kOpData, 0, 1, 0, 0});
-    Feed({kOpSetTrigger, 42, 0, 0x60});
-    Bytes first = Feed({kOpData, 42, 1, 0, 2});
-    Bytes second = Feed({kOpData, 42, 1, 0, 2});
+    Feed({kOpSetTrigger, 15, 0, 0x60});
+    Bytes first = Feed({kOpData, 15, 1, 0, 0});
     ASSERT_GT(first.size(), 7u);
+    EXPECT_EQ(first[7], 15);
+    session.PrepareNextRecord();
+    Feed({kOpSetTrigger, 16, 0, 0x61});
+    Bytes second = Feed({kOpData, 16, 1, 0, 0});
     ASSERT_GT(second.size(), 7u);
-    EXPECT_NE(first[7], 42);
-    EXPECT_EQ(second[7], 42);
+    EXPECT_EQ(second[7], 16);
 }
 
 } // namespace

@@ -177,8 +177,8 @@ TEST_F(SignalhubEndToEnd, GenerationRulesHoldAgainstTheServer) {
     SetTrigger(0, 0x70); // wraps to 0
     ASSERT_EQ(RemoteState().SettingsGeneration, 0);
 
-    // Records acquired before the changes arrive marked stale (the one in flight, and the one
-    // the server had already started); then a record under generation 0 is current.
+    // Only a record requested before the changes (when one is still in flight) was started
+    // before them and arrives marked stale; the first record requested after them is current.
     std::vector<uint16_t> seen;
     int staleRecords = 0;
     for (int record = 0; record < 5; ++record) {
@@ -188,7 +188,7 @@ TEST_F(SignalhubEndToEnd, GenerationRulesHoldAgainstTheServer) {
         EXPECT_NE(RemoteState().EchoedGeneration, 0);
         ++staleRecords;
     }
-    EXPECT_GE(staleRecords, 1);
+    EXPECT_LE(staleRecords, 1);
     EXPECT_TRUE(RemoteState().DataCurrent);
     EXPECT_EQ(RemoteState().EchoedGeneration, 0);
     ASSERT_EQ(PollUntil({kDataSettingsConfirmed, kDataReady}, &seen), kDataSettingsConfirmed);
