@@ -61,6 +61,9 @@ void ForgetRequestsOfOldConnection() {
     if (epoch == seenEpoch)
         return;
     seenEpoch = epoch;
+    // The rest of a reply the old connection was sending would be read as the start of the new
+    // connection's replies.
+    TheReceiveQueue().DropOldStream();
     state.DataRequestOpen = false;
     state.BlocksPending = false;
     state.DataStatus = 1;
@@ -385,6 +388,9 @@ const std::string& ReceivedChatText() {
 }
 
 void OnConnectionChange(bool connected) {
+    // Runs on the transport's thread before the new connection's first byte is queued.
+    if (connected)
+        TheReceiveQueue().MarkStreamStart();
     state.ServerConnected = connected;
     ++connectionEpoch;
 }

@@ -87,6 +87,7 @@ bool ReceiveQueue::Append(const uint8_t* bytes, size_t count, const std::atomic<
         std::memcpy(extra->data, bytes + head, count - head);
         extra->free = static_cast<uint16_t>(kBlockSize - (count - head));
     }
+    appended_ += count;
     guard.unlock();
     dataArrived_.notify_all();
     return true;
@@ -142,6 +143,7 @@ size_t ReceiveQueue::Read(uint8_t* buffer, size_t count, bool wait) {
             copied += n;
         }
     }
+    removed_ += copied;
     return copied;
 }
 
@@ -185,6 +187,21 @@ void ReceiveQueue::Interrupt() {
 void ReceiveQueue::Discard() {
     uint8_t sink[kBlockSize];
     while (Read(sink, sizeof sink, false) > 0) {
+    }
+}
+
+void ReceiveQueue::MarkStreamStart() {
+    std::lock_guard<std::mutex> guard(lock_);
+    streamStart_ = appended_;
+}
+
+void ReceiveQueue::DropOldStream() {
+    uint8_t sink[kBlockSize];
+    const uint64_t start = streamStart_;
+    while (removed_ < start) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(start - removed_, sizeof sink));
+        if (Read(sink, n, false) == 0)
+            break;
     }
 }
 

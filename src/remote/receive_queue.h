@@ -51,6 +51,13 @@ public:
     // Removes every queued byte (the reader's way of dropping a stream it cannot follow).
     void Discard();
 
+    // A new connection starts: every byte queued until now belongs to the old one. Called on
+    // the writer's side before the new connection's first byte is appended.
+    void MarkStreamStart();
+    // Removes what is still queued of the bytes appended before the latest stream start, and
+    // nothing after it (the reader's side).
+    void DropOldStream();
+
     size_t BlockCount();
     size_t PoolBytes();
 
@@ -76,6 +83,9 @@ private:
     Block* first_ = nullptr;
     Block* last_ = nullptr;
     size_t blockCount_ = 0;
+    uint64_t appended_ = 0;                // bytes ever appended, under the lock
+    std::atomic<uint64_t> streamStart_{0}; // appended_ when the latest stream started
+    uint64_t removed_ = 0;                 // bytes ever removed, by the reader alone
 };
 
 // The process-wide queue and the plain functions the protocol layer reads it through.

@@ -210,6 +210,30 @@ TEST_F(ClientProtocol, ReconnectionForgetsRequestsTheOldConnectionOwed) {
     EXPECT_EQ(FramesWithOpcode(kOpGetScopeStatus).size(), 2u);
 }
 
+// The rest of a reply the old connection was sending stays in the queue when the connection
+// breaks: it is dropped when the new connection starts, and the new connection's bytes are read
+// as they came.
+TEST_F(ClientProtocol, ReconnectionDropsWhatTheOldConnectionLeftInTheQueue) {
+    const Bytes old =
+        test::DataFrame(2, {1, 2, 1}, RemoteState().SettingsGeneration,
+                        test::Packed(Samples(32256, 13)), test::Packed(Samples(32256, 17)));
+    RemoteDataPoll(63, 0, out);
+    // The reply's header and the start of block A (a zlib stream: 0x78, no opcode) arrive.
+    Serve(Bytes(old.begin(), old.begin() + 7 + kDataBlockHeaderSize + 100));
+    EXPECT_EQ(RemoteDataPoll(63, 1, out), 1);
+    ASSERT_TRUE(RemoteState().BlocksPending);
+    OnConnectionChange(false);
+    OnConnectionChange(true);
+    const Bytes record(kStatusRecordSize, 0x42);
+    Serve(test::StatusFrame(kOpGetScopeStatus, record));
+    Serve(test::DataFrame(3, {4, 5, 6}));
+    EXPECT_EQ(RemoteDataPoll(63, 0, out), 1);
+    EXPECT_EQ(RemoteState().StatusRecord[22], 0x42);
+    EXPECT_EQ(RemoteDataPoll(63, 1, out), 3);
+    EXPECT_EQ(broken, 0);
+    EXPECT_EQ(TheReceiveQueue().Available(), 0u);
+}
+
 TEST_F(ClientProtocol, SplitReplyIsLeftWholeUntilComplete) {
     Bytes frame = test::StatusFrame(kOpGetScopeStatus, Bytes(kStatusRecordSize, 0x42));
     Serve(Bytes(frame.begin(), frame.begin() + 10));

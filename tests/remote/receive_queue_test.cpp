@@ -62,6 +62,31 @@ TEST(ReceiveQueue, DrainingExactlyLeavesAnEmptyQueueThatStillAccepts) {
     EXPECT_EQ(again[514], 3);
 }
 
+// Dropping the old stream removes exactly the bytes queued before the mark, however many of
+// them were read already and however many came after it.
+TEST(ReceiveQueue, DroppingTheOldStreamKeepsWhatCameAfterTheMark) {
+    ReceiveQueue queue;
+    auto old = Pattern(700, 0);
+    queue.Append(old.data(), 500);
+    queue.Append(old.data() + 500, 200);
+    std::vector<uint8_t> out(600);
+    ASSERT_EQ(queue.Read(out.data(), 100, false), 100u);
+    queue.MarkStreamStart();
+    auto fresh = Pattern(300, 50);
+    queue.Append(fresh.data(), fresh.size());
+    queue.DropOldStream();
+    ASSERT_EQ(queue.Available(), 300u);
+    ASSERT_EQ(queue.Read(out.data(), 300, false), 300u);
+    EXPECT_TRUE(std::equal(fresh.begin(), fresh.end(), out.begin()));
+    // A second drop for the same mark removes nothing; a later mark makes those bytes old.
+    queue.Append(fresh.data(), 10);
+    queue.DropOldStream();
+    EXPECT_EQ(queue.Available(), 10u);
+    queue.MarkStreamStart();
+    queue.DropOldStream();
+    EXPECT_EQ(queue.Available(), 0u);
+}
+
 TEST(ReceiveQueue, PeekAcrossBlockBoundaryLeavesQueueUnchanged) {
     ReceiveQueue queue;
     auto bytes = Pattern(512, 0);
