@@ -522,9 +522,15 @@ void TDisplay::DrawBlocks(int channel) {
         }
     }
 
+    // Columns that are in one leading run but not in the other have equal bytes and different
+    // points: a block holding any of them is redrawn, or its old line would stay on the screen.
+    const int runDiffersFrom = std::min(leadingCurrent, leadingPrevious);
+    const int runDiffersTo = std::max(leadingCurrent, leadingPrevious);
+
     for (int b = 0; b < ScreenWidth; b += kBlockColumns) {
         const int count = std::min(kBlockColumns + 1, ScreenWidth - b);
-        if (!show && !hide && std::memcmp(&previous[b], &current[b], count) == 0) {
+        const bool runChanged = b < runDiffersTo && b + count > runDiffersFrom;
+        if (!show && !hide && !runChanged && std::memcmp(&previous[b], &current[b], count) == 0) {
             continue;
         }
         if (lines) {

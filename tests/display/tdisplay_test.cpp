@@ -245,6 +245,38 @@ TEST(TDisplay, OnlyChangedBlocksAreRedrawnAndTheLastBlockHasTenPoints) {
     EXPECT_TRUE(SamePicture(fresh.display.Picture(), f.display.Picture()));
 }
 
+// In HT mode with converter limits shown the leading run of display value 0 is kept off the
+// screen, the rest of the value-0 samples are drawn on row 0. A block whose bytes did not change
+// but whose samples left or joined the leading run is drawn anew: the old line neither stays
+// nor is missing.
+TEST(TDisplay, HtLeadingRunEndingElsewhereRedrawsTheBlocksItLeftOrJoined) {
+    Memory leading = Flat(128);
+    std::fill(leading.begin(), leading.begin() + 30, 255); // display value 0 up to column 29
+    Memory shortRun = leading;
+    shortRun[5] = 128; // the leading run now ends at column 5
+    auto setUp = [](Fixture& f) {
+        f.display.ShowChannel(0, true);
+        f.display.SetLineMode(true);
+        f.display.SetOverrangeVisible(true);
+        f.display.SetHtMode(true);
+    };
+    for (bool runShrinks : {true, false}) {
+        SCOPED_TRACE(runShrinks ? "leading run shrinks" : "leading run grows");
+        const Memory& first = runShrinks ? leading : shortRun;
+        const Memory& last = runShrinks ? shortRun : leading;
+        Fixture f;
+        setUp(f);
+        f.Record(first);
+        f.Record(last);
+        // Columns 10..20 read display value 0 in both records.
+        EXPECT_EQ(f.display.Picture().PixelAt(15, 0), runShrinks ? kGreen : kBlack);
+        Fixture fresh;
+        setUp(fresh);
+        fresh.Record(last);
+        EXPECT_TRUE(SamePicture(fresh.display.Picture(), f.display.Picture()));
+    }
+}
+
 // Drawing is incremental; after any sequence of records the picture must equal a fresh
 // display that drew only the last record.
 struct ModeCase {
