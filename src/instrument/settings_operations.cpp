@@ -159,10 +159,11 @@ void SetGround(int channel, uint8_t on) {
 }
 
 void AutoCenter() {
-    if (SentToRemote(RemoteCommand::AutoCenter, {}))
-        return;
+    // The bookkeeping is the same for a remote device: the centring shows as running from now
+    // on, until a status reports its end.
     ScopeStatus.AutoCenterRunning = 1;
     S().AutoCenterRequest = true;
+    SentToRemote(RemoteCommand::AutoCenter, {});
 }
 
 void SetTF(int channel, uint8_t on) {

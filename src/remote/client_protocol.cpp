@@ -31,6 +31,13 @@ RemoteClientState state;
 std::atomic<uint32_t> connectionEpoch{0};
 uint32_t seenEpoch = 0;
 
+// A centring was sent and no status the server sent after it has reported its end yet, so the
+// client's copy of the status keeps byte 14 set. A status request that was open when the centring
+// was sent is answered with a status from before it.
+constexpr size_t kCentringByte = 14;
+bool centringRunning = false;
+bool statusBeforeCentringOpen = false;
+
 uint8_t privateTraceA[kTraceUnpackLimit + 1];
 uint8_t privateTraceB[kTraceUnpackLimit + 1];
 uint8_t* traceA = privateTraceA;
@@ -68,6 +75,7 @@ void ForgetRequestsOfOldConnection() {
     state.BlocksPending = false;
     state.DataStatus = 1;
     state.StatusRequestOpen = false;
+    statusBeforeCentringOpen = false;
 }
 
 // The byte stream cannot be followed any further: forget what it promised and drop it.
@@ -76,6 +84,7 @@ void StreamBroken() {
     state.BlocksPending = false;
     state.DataStatus = 1;
     state.StatusRequestOpen = false;
+    statusBeforeCentringOpen = false;
     TheReceiveQueue().Discard();
     if (brokenHandler)
         brokenHandler();
@@ -90,8 +99,14 @@ bool Have(size_t count, bool wait, Deadline deadline) {
     return queue.WaitAvailable(count, deadline, [] { return !state.ServerConnected.load(); });
 }
 
-void StoreStatusRecord(const uint8_t* bytes) {
+void StoreStatusRecord(const uint8_t* bytes, bool sentBeforeCentring) {
     std::copy_n(bytes, kStatusRecordSize, state.StatusRecord.begin());
+    if (centringRunning && state.StatusRecord[kCentringByte] == 0) {
+        if (sentBeforeCentring)
+            state.StatusRecord[kCentringByte] = 1;
+        else
+            centringRunning = false;
+    }
     if (statusHandler)
         statusHandler(state.StatusRecord);
 }
@@ -131,11 +146,12 @@ int ReadFrameUntil(bool wait, Deadline deadline, bool showChat) {
     switch (op) {
     case kOpSetRange:
     case kOpSetTimeTriggerConstant:
-        StoreStatusRecord(frame + 2);
+        StoreStatusRecord(frame + 2, false);
         break;
     case kOpGetScopeStatus:
-        StoreStatusRecord(frame + 2);
+        StoreStatusRecord(frame + 2, statusBeforeCentringOpen);
         state.StatusRequestOpen = false;
+        statusBeforeCentringOpen = false;
         break;
     case kOpGetAllDevices:
         state.DeviceListResult = GetU16(frame + 2);
@@ -257,6 +273,11 @@ void SendSettingsCommand(uint8_t op, const uint8_t* payload, size_t length) {
     if (!IsKnownOpcode(op))
         return;
     ForgetRequestsOfOldConnection();
+    if (op == kOpAutoCenter) {
+        centringRunning = true;
+        statusBeforeCentringOpen = state.StatusRequestOpen;
+        state.StatusRecord[kCentringByte] = 1;
+    }
     if (CommandTable[op].stepsGeneration) {
         ++state.SettingsGeneration;
         // A range change is confirmed by the next data reply, not assumed stale at once.

@@ -371,5 +371,18 @@ TEST_F(OperationsTest, EveryOperationOfARemoteDeviceGoesToTheLinkAndNotToThePort
     InstallRemoteLink(nullptr);
 }
 
+// The centring of a remote device is booked locally as well before it is sent.
+TEST_F(OperationsTest, RemoteAutoCenterDoesItsLocalBookkeeping) {
+    RecordingLink link;
+    InstallRemoteLink(&link);
+    s.Remote = true;
+    AutoCenter();
+    EXPECT_THAT(link.sent, ElementsAre(RecordingLink::Sent{RemoteCommand::AutoCenter, {}}));
+    EXPECT_EQ(ScopeStatus.AutoCenterRunning, 1);
+    EXPECT_TRUE(s.AutoCenterRequest);
+    s.Remote = false;
+    InstallRemoteLink(nullptr);
+}
+
 } // namespace
 } // namespace k740::test

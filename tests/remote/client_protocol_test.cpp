@@ -234,6 +234,41 @@ TEST_F(ClientProtocol, ReconnectionDropsWhatTheOldConnectionLeftInTheQueue) {
     EXPECT_EQ(TheReceiveQueue().Available(), 0u);
 }
 
+// A centring shows as running in the client's status from the moment it is sent until a status
+// the server sent after it reports the end: neither the reply to a request that was open before
+// it nor a reply reporting it running ends it.
+TEST_F(ClientProtocol, CentringRunsInTheStatusUntilTheServerReportsItsEnd) {
+    constexpr size_t kCentringByte = 14; // automatic centring in progress
+    Bytes idle(kStatusRecordSize, 0), running(kStatusRecordSize, 0);
+    idle[5] = 3;
+    running[kCentringByte] = 1;
+    Serve(test::StatusFrame(kOpGetScopeStatus, idle));
+    RemoteGetScopeStatus();
+    RemoteDataPoll(1, 0, out);
+    ASSERT_EQ(RemoteGetScopeStatus()[kCentringByte], 0); // this call leaves a request open
+    SendSettingsCommand(kOpAutoCenter, nullptr, 0);
+    EXPECT_EQ(FramesWithOpcode(kOpAutoCenter).size(), 1u);
+    EXPECT_EQ(RemoteGetScopeStatus()[kCentringByte], 1);
+
+    struct Step {
+        const char* reply;
+        const Bytes* record;
+        uint8_t centring; // byte 14 of the client's copy afterwards
+    };
+    const Step steps[] = {
+        {"status requested before the centring", &idle, 1},
+        {"the server reports it running", &running, 1},
+        {"the server reports its end", &idle, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.reply);
+        Serve(test::StatusFrame(kOpGetScopeStatus, *step.record));
+        EXPECT_EQ(ReadFrame(false), kOpGetScopeStatus);
+        EXPECT_EQ(RemoteGetScopeStatus()[kCentringByte], step.centring);
+        EXPECT_EQ(RemoteGetScopeStatus()[5], step.record->at(5));
+    }
+}
+
 TEST_F(ClientProtocol, SplitReplyIsLeftWholeUntilComplete) {
     Bytes frame = test::StatusFrame(kOpGetScopeStatus, Bytes(kStatusRecordSize, 0x42));
     Serve(Bytes(frame.begin(), frame.begin() + 10));
