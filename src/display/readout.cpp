@@ -122,10 +122,8 @@ void ReadoutModel::StoreCursor(int slot, int value) {
 
 void ReadoutModel::SetRollSamplesPerPixel(int n) {
     rollSamplesPerPixel_ = n;
-    // Outside roll mode the time factor belongs to a time base, and a roll reading built from it
-    // would be wrong; the value is used when roll mode is next chosen.
-    if (roll_)
-        RecomputeTimeReadings();
+    RecomputeRollV1Time();
+    ClearTimeReading(kTimeDifference);
 }
 
 void ReadoutModel::SetReadingFlags(int channel, bool reference, bool difference) {
@@ -172,14 +170,21 @@ bool ReadoutModel::AnyChannelXY() const {
     return false;
 }
 
-void ReadoutModel::RecomputeRollTime() {
+void ReadoutModel::RecomputeRollV1Time() {
     std::string& v1 = strings_[kTimeGroup][kV1Time];
     FormatRollTime(rollSamplesPerPixel_, timeFactor_, static_cast<int>(timeExponent_), v1);
     SetControl(TimeControl(kV1Time), v1, TimeControl(kV1Time).visible);
-    for (int item : {kTimeDifference, kFrequency}) {
-        strings_[kTimeGroup][item].clear();
-        SetControl(TimeControl(item), "", TimeControl(item).visible);
-    }
+}
+
+void ReadoutModel::ClearTimeReading(int item) {
+    strings_[kTimeGroup][item].clear();
+    SetControl(TimeControl(item), "", TimeControl(item).visible);
+}
+
+void ReadoutModel::RecomputeRollTime() {
+    RecomputeRollV1Time();
+    ClearTimeReading(kTimeDifference);
+    ClearTimeReading(kFrequency);
 }
 
 void ReadoutModel::RecomputeTimeReadings() {

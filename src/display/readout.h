@@ -78,6 +78,8 @@ private:
     void RecomputeLevelReadings(int channel);
     void RecomputeTimeReadings();
     void RecomputeRollTime();
+    void RecomputeRollV1Time();
+    void ClearTimeReading(int item);
     bool AnyChannelXY() const;
 
     FunctionQuery functions_;

@@ -205,6 +205,23 @@ TEST_F(ReadoutTest, RollModeShowsRateAndTimePerDivision) {
     EXPECT_EQ(Control(5085).text, "1/200 S/s");
 }
 
+// The roll speed always recomputes the V1 reading in roll form and empties the time difference,
+// whatever the mode of the read-out; the frequency is left as it was.
+TEST_F(ReadoutTest, RollSpeedRecomputesV1AndEmptiesTheTimeDifferenceInAnyMode) {
+    StandardSetUp();
+    model_.SetTimeBase(9, 1, false); // " 50 us/d": factor 1, e = 3
+    model_.StoreCursor(kCursorV1, 100);
+    model_.StoreCursor(kCursorV2, 150);
+    ASSERT_NE(Control(5087).text, "");
+    const std::string frequency = Control(5088).text;
+    model_.SetRollSamplesPerPixel(4);
+    EXPECT_EQ(Control(5086).text, "4.000 ms/d");
+    EXPECT_EQ(model_.String(kTimeGroup, kV1Time), "4.000 ms/d");
+    EXPECT_EQ(Control(5087).text, "");
+    EXPECT_EQ(model_.String(kTimeGroup, kTimeDifference), "");
+    EXPECT_EQ(Control(5088).text, frequency);
+}
+
 TEST_F(ReadoutTest, ShowChannelHidesAndRestoresTheFourTexts) {
     StandardSetUp();
     model_.SetDC(0, true);
