@@ -76,40 +76,125 @@ protected:
     uint8_t out[3] = {};
 };
 
-struct SettingsCase {
+// How a row's command goes out: a settings command, an operation of its own, or never (the
+// error opcode and the printer commands are the server's or unused).
+enum class Sender { Settings, Own, Never };
+
+struct CommandRow {
     uint8_t op;
-    Bytes payload;
-    bool stepsGeneration;
-    bool clearsDataCurrent;
+    const char* name;
+    uint8_t requestFormat;
+    uint8_t replyFormat;
+    bool gen;               // the generation is stepped before sending
+    bool clearsDataCurrent; // the data in hand becomes stale at once
+    Sender sender;
 };
 
-TEST_F(ClientProtocol, SettingsFramesFollowTheCommandTable) {
-    const SettingsCase cases[] = {
-        {kOpSet110, {1, 1}, true, true},
-        {kOpSetShapePrediction, {1}, false, false},
-        {kOpSetEPPBase, {0x78, 0x03}, false, false},
-        {kOpSetTimeBase, {9}, true, true},
-        {kOpSetTriggerSource, {4, 1, 1}, true, true},
-        {kOpSetExtendedTriggerConstant, {0x34, 0x12, 1}, true, true},
-        {kOpSetTimeTriggerConstant, {0xE8, 0x03, 0, 0}, true, true},
-        {kOpSetShieldingDepth, {3}, false, false},
-        {kOpAutoCenter, {}, false, false},
-        {kOpSetRange, {1, 4}, true, false},
+// The whole command table, written out row by row, and what sending each command does to the
+// generation and to DataCurrent.
+TEST_F(ClientProtocol, EveryCommandFollowsItsRowOfTheTable) {
+    using S = Sender;
+    const CommandRow rows[] = {
+        {0, "Net communication error", 0, 7, false, false, S::Never},
+        {1, "Set110", 2, 7, true, true, S::Settings},
+        {2, "SetShapePrediction", 1, 7, false, false, S::Settings},
+        {3, "SetEPPBase", 3, 7, false, false, S::Settings},
+        {4, "ShapePredictionSensitivity", 1, 7, false, false, S::Settings},
+        {5, "SetHT", 1, 7, true, true, S::Settings},
+        {6, "SetTriggerMode", 1, 7, true, true, S::Settings},
+        {7, "StartManualTrigger", 0, 7, false, false, S::Settings},
+        {8, "StartSingleTrigger", 0, 7, false, false, S::Settings},
+        {9, "SetRollModeTimeLength", 3, 7, false, false, S::Settings},
+        {10, "SetHTModeDataLength", 3, 7, true, true, S::Settings},
+        {11, "CompensationGenerator", 1, 7, false, false, S::Settings},
+        {12, "SetGround", 2, 7, true, true, S::Settings},
+        {13, "AutoCenter", 0, 7, false, false, S::Settings},
+        {14, "SetTF", 2, 7, true, true, S::Settings},
+        {15, "DeInitHardware", 0, 7, false, false, S::Settings},
+        {16, "SetTimeBase", 1, 7, true, true, S::Settings},
+        {17, "SetVert1", 2, 7, true, true, S::Settings},
+        {18, "SetVert2", 2, 7, true, true, S::Settings},
+        {19, "SetTrigger", 2, 7, true, true, S::Settings},
+        {20, "SetRange", 2, 7, true, false, S::Settings}, // confirmed by the next record
+        {21, "SetDC", 2, 7, true, true, S::Settings},
+        {22, "SetShielding", 2, 7, true, true, S::Settings},
+        {23, "SetShieldingDepth", 1, 7, false, false, S::Settings},
+        {24, "SetTriggerSource", 4, 7, true, true, S::Settings},
+        {25, "SetTriggerLogic", 4, 7, true, true, S::Settings},
+        {26, "SetExtendedTriggerMode", 2, 7, true, true, S::Settings},
+        {27, "SetExtendedTriggerConstant", 5, 7, true, true, S::Settings},
+        {28, "SetTimeTriggerConstant", 6, 7, true, true, S::Settings},
+        {29, "SetPrinterBase", 1, 7, false, false, S::Never},
+        {30, "ActivatePrinterPort", 1, 8, false, false, S::Never},
+        {31, "IsScopeCommunicationOK", 0, 8, false, false, S::Never},
+        {32, "RestoreCommunication", 0, 9, false, false, S::Never},
+        {33, "GetAllDevices", 0, 10, false, false, S::Own},
+        {34, "SetHardwareMode", 1, 9, false, false, S::Own},
+        {35, "Data", 5, 11, false, false, S::Own},
+        {36, "GetScopeStatus", 0, 7, false, false, S::Own},
+        {37, "InitHardware", 2, 9, false, false, S::Own},
+        {38, "ChatText", 3, 9, false, false, S::Own},
     };
+    ASSERT_EQ(std::size(rows), kCommandCount);
     RemoteClientState& s = RemoteState();
-    for (const SettingsCase& c : cases) {
-        SCOPED_TRACE(CommandTable[c.op].name);
+    for (const CommandRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(CommandTable[row.op].name, std::string(row.name));
+        EXPECT_EQ(CommandTable[row.op].requestFormat, row.requestFormat);
+        EXPECT_EQ(CommandTable[row.op].replyFormat, row.replyFormat);
+        EXPECT_EQ(CommandTable[row.op].stepsGeneration, row.gen);
+        if (row.sender == S::Never)
+            continue;
         sendCalls.clear();
-        s.DataCurrent = true;
-        uint8_t before = s.SettingsGeneration;
-        SendSettingsCommand(c.op, c.payload.data(), c.payload.size());
-        uint8_t expected = static_cast<uint8_t>(before + (c.stepsGeneration ? 1 : 0));
+        s.DataCurrent = s.DataCurrentShown = true;
+        const uint8_t before = s.SettingsGeneration;
+        Bytes payload(FormatLength[row.requestFormat]);
+        std::iota(payload.begin(), payload.end(), uint8_t{1});
+        std::array<uint16_t, 16> list{};
+        switch (row.op) {
+        case kOpGetAllDevices:
+            Serve(test::ResultFrame(kOpGetAllDevices, 1000));
+            Serve(Bytes(32, 0));
+            RemoteGetAllDevices(list);
+            break;
+        case kOpSetHardwareMode:
+            Serve(test::ResultFrame(kOpSetHardwareMode, 1000));
+            RemoteSetHardwareMode(1);
+            break;
+        case kOpData:
+            RemoteDataPoll(1, 0, out);
+            break;
+        case kOpGetScopeStatus:
+            RemoteGetScopeStatus();
+            break;
+        case kOpInitHardware:
+            Serve(test::ResultFrame(kOpInitHardware, 1000));
+            RemoteInitHardware(0, 1);
+            break;
+        case kOpChatText:
+            SendChatText("hi");
+            break;
+        default:
+            SendSettingsCommand(row.op, payload.data(), payload.size());
+            break;
+        }
+        const uint8_t expected = static_cast<uint8_t>(before + (row.gen ? 1 : 0));
         EXPECT_EQ(s.SettingsGeneration, expected);
-        EXPECT_EQ(s.DataCurrent, !c.clearsDataCurrent);
-        ASSERT_EQ(sendCalls.size(), 1u);
-        Bytes frame = {c.op, expected};
-        frame.insert(frame.end(), c.payload.begin(), c.payload.end());
-        EXPECT_EQ(sendCalls[0], frame);
+        EXPECT_EQ(s.DataCurrent, !row.clearsDataCurrent);
+        ASSERT_FALSE(sendCalls.empty());
+        if (row.sender == S::Settings) {
+            // One send of the opcode, the generation after the step and the payload.
+            Bytes frame = {row.op, expected};
+            frame.insert(frame.end(), payload.begin(), payload.end());
+            EXPECT_EQ(sendCalls, std::vector<Bytes>{frame});
+        } else {
+            Bytes sent;
+            for (const Bytes& call : sendCalls)
+                sent.insert(sent.end(), call.begin(), call.end());
+            ASSERT_GE(sent.size(), 2u);
+            EXPECT_EQ(sent[0], row.op);
+            EXPECT_EQ(sent[1], expected);
+        }
     }
 }
 
