@@ -2,6 +2,7 @@
 // the fill percentage, reconstruction of the full record, and shape prediction restarting the
 // accumulation when the signal changes.
 #include "acquisition_test_fixture.h"
+#include "ets_reference.h"
 #include "instrument/instrument_operations.h"
 
 #include <algorithm>
@@ -29,6 +30,20 @@ protected:
         const double t = 2 * std::numbers::pi * i / 400.0;
         return static_cast<uint8_t>(
             std::lround(offset + 60 * (ch == 0 ? std::sin(t) : std::cos(t))));
+    }
+
+    // A fully sampled record of 512 positions as the reconstruction leaves it: each position
+    // holds the sample of the next one, the last its own.
+    uint8_t FullRecord(int ch, int i) const { return Ideal(ch, std::min(i + 1, 511)); }
+
+    // Positions where the trace differs from the fully sampled record of both channels.
+    int Differences() const {
+        int count = 0;
+        for (int i = 0; i < 512; ++i) {
+            count += TraceBufferA[i] != FullRecord(0, i);
+            count += TraceBufferB[i] != FullRecord(1, i);
+        }
+        return count;
     }
 
     // One record whose phase register says phase p of factor n.
@@ -62,12 +77,7 @@ TEST_F(DataEts, EveryEquivalentTimeBaseFillsToOneHundredPercentAndRebuildsTheSig
             EXPECT_EQ(ScopeStatus.EtsFill[1], (k + 1) * 100 / n);
         }
         EXPECT_EQ(ScopeStatus.EtsFill[0], 100);
-        int worst = 0;
-        for (int i = 0; i < 512; ++i) {
-            worst = std::max(worst, std::abs(TraceBufferA[i] - Ideal(0, i)));
-            worst = std::max(worst, std::abs(TraceBufferB[i] - Ideal(1, i)));
-        }
-        EXPECT_LE(worst, 1);
+        EXPECT_EQ(Differences(), 0);
     }
 }
 
@@ -77,10 +87,13 @@ TEST_F(DataEts, PartlyFilledRecordIsInterpolatedBetweenTheSampledPhases) {
     EXPECT_EQ(ScopeStatus.EtsFill[0], 10);
     ASSERT_EQ(RecordAtPhase(8, 10), kDataReady);
     EXPECT_EQ(ScopeStatus.EtsFill[0], 20);
-    // Samples every five positions of a slow sine: linear interpolation stays within a few counts.
-    for (int i = 3; i < 505; ++i) {
-        EXPECT_NEAR(TraceBufferA[i], Ideal(0, i), 4) << i;
+    // Samples every five positions of a slow sine, interpolated in 8.8 fixed point.
+    std::vector<uint8_t> accumulator(512, 0);
+    for (int i = 3; i < 512; i += 5) {
+        accumulator[i] = Ideal(0, i);
     }
+    const std::vector<uint8_t> expected = ReferenceEtsTrace(accumulator);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), TraceBufferA));
     EXPECT_EQ(TraceBufferA[0], Ideal(0, 3));
 }
 
@@ -132,9 +145,7 @@ TEST_F(DataEts, ShapePredictionRestartsAccumulationWhenTheSignalChanges) {
         RecordAtPhase(p, 10);
     }
     EXPECT_EQ(ScopeStatus.EtsFill[0], 100);
-    for (int i = 0; i < 512; ++i) {
-        ASSERT_NEAR(TraceBufferA[i], Ideal(0, i), 1) << i;
-    }
+    EXPECT_EQ(Differences(), 0);
 }
 
 TEST_F(DataEts, WithoutShapePredictionAChangedSignalKeepsAccumulating) {
@@ -147,9 +158,7 @@ TEST_F(DataEts, WithoutShapePredictionAChangedSignalKeepsAccumulating) {
         ASSERT_EQ(RecordAtPhase(p, 10), kDataReady);
         EXPECT_EQ(ScopeStatus.EtsFill[0], 100);
     }
-    for (int i = 0; i < 512; ++i) {
-        ASSERT_NEAR(TraceBufferA[i], Ideal(0, i), 1) << i;
-    }
+    EXPECT_EQ(Differences(), 0);
 }
 
 } // namespace

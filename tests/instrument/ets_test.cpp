@@ -1,4 +1,5 @@
 // Equivalent-time phase window, phase bookkeeping and reconstruction.
+#include "ets_reference.h"
 #include "instrument/acquisition_random.h"
 #include "instrument/ets.h"
 
@@ -106,18 +107,17 @@ TEST(EtsReconstruction, FactorTenFirstPhaseThree) {
     for (size_t i = 3; i < length; i += 10) {
         acc[i] = static_cast<uint8_t>(20 + (i / 10) % 7 * 30); // a saw tooth of sampled values
     }
+    const std::vector<uint8_t> expected = test::ReferenceEtsTrace(acc);
     const std::vector<uint8_t> trace = Reconstruct(acc, length);
-    // The first sampled value before the first sampled position.
-    EXPECT_EQ(trace[0], acc[3]);
-    EXPECT_EQ(trace[2], acc[3]);
-    // Between samples a straight line, shifted by one position: position 13 - 1 reaches acc[13].
-    for (size_t i = 3; i + 10 < length; i += 10) {
-        const int v = acc[i], w = acc[i + 10];
-        for (size_t k = 0; k < 10; ++k) {
-            const double ideal = v + (w - v) * static_cast<double>(k + 1) / 10.0;
-            EXPECT_NEAR(trace[i + k], ideal, 1.0) << "position " << i + k;
-        }
-    }
+    EXPECT_EQ(trace, expected);
+    // By hand: the first sampled value before the first sampled position; from 20 at position 3
+    // to 50 at 13 the step is 30 * 256 / 10 = 768, so position 3 holds 20 + 3 and 12 holds 50.
+    EXPECT_EQ(trace[0], 20);
+    EXPECT_EQ(trace[2], 20);
+    EXPECT_EQ(trace[3], 23);
+    EXPECT_EQ(trace[12], 50);
+    // From 200 at 63 down to 20 at 73: step -180 * 256 / 10 = -4608, 200 - 18 at 63.
+    EXPECT_EQ(trace[63], 182);
     // The last sampled value to the end, and the last position is now marked sampled.
     const size_t last = 3 + (length - 4) / 10 * 10;
     for (size_t i = last; i < length; ++i) {
@@ -134,21 +134,28 @@ TEST(EtsReconstruction, FullySampledRecordComesBackShiftedByOnePosition) {
     }
     std::vector<uint8_t> expected(acc.begin() + 1, acc.end());
     expected.push_back(acc.back());
+    EXPECT_EQ(test::ReferenceEtsTrace(acc), expected);
     EXPECT_EQ(Reconstruct(acc, length), expected);
+}
+
+// Interpolation between uneven gaps, rising and falling, with truncation toward zero of the
+// step on both sides.
+TEST(EtsReconstruction, UnevenGapsFollowTheFixedPointLineExactly) {
+    std::vector<uint8_t> acc(300, 0);
+    const size_t positions[] = {7, 8, 11, 40, 41, 97, 98, 250, 299};
+    const uint8_t values[] = {9, 250, 3, 201, 200, 13, 254, 1, 77};
+    for (size_t n = 0; n < std::size(positions); ++n) {
+        acc[positions[n]] = values[n];
+    }
+    EXPECT_EQ(Reconstruct(acc, acc.size()), test::ReferenceEtsTrace(acc));
 }
 
 TEST(EtsReconstruction, SteepFullScaleStepsSurviveTheSixteenBitArithmetic) {
     const size_t length = 8;
     std::vector<uint8_t> acc = {1, 255, 1, 255, 0, 0, 0, 1};
-    const std::vector<uint8_t> trace = Reconstruct(acc, length);
-    EXPECT_EQ(trace[0], 255); // one-position segment: the line reaches w at once
-    EXPECT_EQ(trace[1], 1);
-    EXPECT_EQ(trace[2], 255);
-    // 255 down to 1 over four positions: 255 - 63.5 k, truncated in 8.8 fixed point.
-    EXPECT_NEAR(trace[3], 191.5, 1.0);
-    EXPECT_NEAR(trace[5], 64.5, 1.0);
-    EXPECT_EQ(trace[6], 1);
-    EXPECT_EQ(trace[7], 1);
+    // One-position segments reach w at once; 255 down to 1 over four positions steps by
+    // -254 * 256 / 4 = -16256: 49024, 32768, 16512 and 256, that is 191, 128, 64 and 1.
+    EXPECT_EQ(Reconstruct(acc, length), (std::vector<uint8_t>{255, 1, 255, 191, 128, 64, 1, 1}));
 }
 
 TEST(EtsReconstruction, ShieldedOutputAveragesAndCountsTheChange) {
