@@ -157,6 +157,13 @@ public:
     bool LevelMarkShown(int source) const { return levelMarkShown_[source]; }
     const uint8_t* CurrentTrace(int channel) const { return currentTrace_[channel].data(); }
     const uint8_t* InputTrace(int channel) const { return inputTrace_[channel].data(); }
+    // The loaded trace of A or B in display values while one is present, else nullptr.
+    const uint8_t* LoadedData(int channel) const {
+        return channel < 2 && loadedPresent_[channel] ? loadedData_[channel].data() : nullptr;
+    }
+    bool LoadedShown(int channel) const {
+        return loadedPresent_[channel] && loadedVisible_[channel];
+    }
     const uint8_t* LastDataA() const { return lastDataA_; }
     const uint8_t* LastDataB() const { return lastDataB_; }
     int HtMarkX() const { return htMarkX_; }
