@@ -12,9 +12,9 @@ namespace {
 constexpr Rgb kBlack = 0x000000;
 constexpr const char* kWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                      "Thursday", "Friday", "Saturday"};
-constexpr const char* kMonths[] = {"January", "February", "March",     "April",
-                                   "May",     "June",     "July",      "August",
-                                   "September", "October", "November", "December"};
+constexpr const char* kMonths[] = {"January",   "February", "March",    "April",
+                                   "May",       "June",     "July",     "August",
+                                   "September", "October",  "November", "December"};
 constexpr int kCursorColour[kCursors] = {ColourCursorH1, ColourCursorH2, ColourCursorV1,
                                          ColourCursorV2, ColourCursorRef};
 
@@ -22,7 +22,9 @@ constexpr int kCursorColour[kCursors] = {ColourCursorH1, ColourCursorH2, ColourC
 // truncated like the rest of the graticule.
 struct Scale {
     int left, top, width, height;
-    int X(int x) const { return left + static_cast<int>(static_cast<float>(x) * 0.002f * static_cast<float>(width)); }
+    int X(int x) const {
+        return left + static_cast<int>(static_cast<float>(x) * 0.002f * static_cast<float>(width));
+    }
     int Y(int v) const { return top + v * height / 256; }
 };
 
@@ -67,10 +69,10 @@ ProtocolPage BuildProtocolPage(const PageGeometry& page, const PrintOptions& opt
     out.texts.push_back({W / 10, 8 * h, ProtocolDateLine(when), kBlack});
 
     const int B = 3 * (H / 4);
-    out.texts.push_back({W / 10, B + h,
-                         std::string(TextById(kTextProtocolTime)) +
-                             readout.TimeLine(options.verticalCursors),
-                         kBlack});
+    out.texts.push_back(
+        {W / 10, B + h,
+         std::string(TextById(kTextProtocolTime)) + readout.TimeLine(options.verticalCursors),
+         kBlack});
     for (int k = 0; k < kChannels; ++k) {
         if (!display.ChannelShown(k) || !options.trace[k]) {
             continue;

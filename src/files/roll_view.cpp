@@ -66,7 +66,8 @@ void TRollView::ScrollLeft(int columns) {
     const uint32_t fill = 0xFF000000u | colours_.background;
     for (int y = 0; y < kHeight; ++y) {
         uint32_t* row = bits + static_cast<long>(y) * kWidth;
-        std::memmove(row, row + columns, sizeof(uint32_t) * static_cast<std::size_t>(kWidth - columns));
+        std::memmove(row, row + columns,
+                     sizeof(uint32_t) * static_cast<std::size_t>(kWidth - columns));
         std::fill(row + kWidth - columns, row + kWidth, fill);
     }
 }

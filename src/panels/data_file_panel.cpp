@@ -77,8 +77,7 @@ bool DataFilePanel::Save() {
 int DataFilePanel::Load() {
     const WaveformLoad load = LoadWaveformFile(LoadFileName());
     if (load.found == 0) {
-        ShowMessage(CaptionById(kCaptionNoWaveform), TextById(kTextNoWaveform),
-                    MessageIcon::Error);
+        ShowMessage(CaptionById(kCaptionNoWaveform), TextById(kTextNoWaveform), MessageIcon::Error);
         return 0;
     }
     host_.ApplyTimeBase(load.timeBase);

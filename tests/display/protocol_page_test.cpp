@@ -57,7 +57,9 @@ protected:
         page_.width = 7000;
         page_.height = 9900;
         page_.textHeight = 100;
-        page_.textWidth = [](const std::string& text) { return static_cast<int>(text.size()) * 50; };
+        page_.textWidth = [](const std::string& text) {
+            return static_cast<int>(text.size()) * 50;
+        };
         options_.trace = {true, false, true, true}; // B not ticked, C not switched on
         when_.tm_hour = 9;
     }
@@ -87,7 +89,8 @@ protected:
 };
 
 TEST_F(ProtocolPageTest, ListsSwitchedOnTickedChannelsWithFunctionNames) {
-    const ProtocolPage page = BuildProtocolPage(page_, options_, display_, readout_, colours_, when_);
+    const ProtocolPage page =
+        BuildProtocolPage(page_, options_, display_, readout_, colours_, when_);
     const int B = 3 * (9900 / 4);
     ASSERT_NE(TextAt(page, 100), nullptr);
     EXPECT_EQ(TextAt(page, 100)->text, "Measuring Protocol");
@@ -95,8 +98,8 @@ TEST_F(ProtocolPageTest, ListsSwitchedOnTickedChannelsWithFunctionNames) {
     ASSERT_NE(TextAt(page, B + 100), nullptr);
     EXPECT_EQ(TextAt(page, B + 100)->text.rfind(TextById(kTextProtocolTime), 0), 0u);
     ASSERT_NE(TextAt(page, B + 300), nullptr);
-    EXPECT_EQ(TextAt(page, B + 300)->text, std::string(TextById(1014)) +
-                                               readout_.ChannelLine(0, false, false));
+    EXPECT_EQ(TextAt(page, B + 300)->text,
+              std::string(TextById(1014)) + readout_.ChannelLine(0, false, false));
     EXPECT_EQ(TextAt(page, B + 500), nullptr) << "B is on but not ticked";
     EXPECT_EQ(TextAt(page, B + 700), nullptr) << "C is ticked but switched off";
     ASSERT_NE(TextAt(page, B + 900), nullptr);
@@ -126,7 +129,8 @@ TEST_F(ProtocolPageTest, GraticuleAndTracesOnThePage) {
             return l.dashed == dashed && l.width == width;
         });
     };
-    const ProtocolPage plain = BuildProtocolPage(page_, options_, display_, readout_, colours_, when_);
+    const ProtocolPage plain =
+        BuildProtocolPage(page_, options_, display_, readout_, colours_, when_);
     EXPECT_EQ(count(plain, true, 1), 4) << "the frame";
     EXPECT_EQ(count(plain, false, 1), 2 * 79 + 2 * 99) << "the ticks";
     EXPECT_EQ(count(plain, false, 2), 2 * 499) << "A and D in line mode";

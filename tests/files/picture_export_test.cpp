@@ -61,7 +61,8 @@ TEST(PictureExport, BmpHoldsTheDisplayPixelsBottomUp) {
     };
     for (int y = 0; y < 256; ++y) {
         for (int x = 0; x < 500; ++x) {
-            ASSERT_EQ(pixel(x, y), picture.pixels[static_cast<std::size_t>(y * 500 + x)]) << x << "," << y;
+            ASSERT_EQ(pixel(x, y), picture.pixels[static_cast<std::size_t>(y * 500 + x)])
+                << x << "," << y;
         }
     }
 }

@@ -14,9 +14,9 @@ TEST(RollSpeed, SamplesPerPixelFromTimeBaseAndSpeed) {
     const struct {
         int timeBase, speed, spp;
     } cases[] = {
-        {10, 10, 1},       {10, 0, 2000},     {10, 1, 1000},    {21, 0, 10000000},
-        {20, 0, 5000000},  {19, 0, 2000000},  {18, 0, 1000000}, {14, 2, 10000},
-        {3, 5, 1},         {21, 15, 100},     {21, 40, 100},     {0, 0, 1},
+        {10, 10, 1},      {10, 0, 2000},    {10, 1, 1000},    {21, 0, 10000000},
+        {20, 0, 5000000}, {19, 0, 2000000}, {18, 0, 1000000}, {14, 2, 10000},
+        {3, 5, 1},        {21, 15, 100},    {21, 40, 100},    {0, 0, 1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RollSamplesPerPixel(c.timeBase, c.speed), c.spp) << c.timeBase << "/" << c.speed;
@@ -82,9 +82,7 @@ TEST_F(RollViewTest, ColumnsAlwaysLandOnTheFreshlyScrolledPixels) {
 TEST_F(RollViewTest, PeakModesTakeMaximumMinimumOrMean) {
     const uint8_t a[4] = {10, 40, 20, 30};
     const uint8_t b[4] = {0, 0, 0, 0};
-    const struct {
-        int mode, value;
-    } cases[] = {{0, 40}, {2, 10}, {1, 25}};
+    const struct { int mode, value; } cases[] = {{0, 40}, {2, 10}, {1, 25}};
     for (const auto& c : cases) {
         raster_.Fill(0);
         view_.SetSamplesPerPixel(4);
@@ -103,10 +101,10 @@ TEST_F(RollViewTest, GridDotsEveryFiveAndFiftyColumns) {
     const std::vector<uint8_t> a(100, 128), b(100, 128);
     view_.Append(a.data(), b.data(), 100); // 50 columns at counters 2, 4, ..., 100
     // Column k (counter 2k) is at x = 450 + k - 1.
-    EXPECT_EQ(raster_.PixelAt(450 + 5 - 1, 32), colours_.grid);   // counter 10
-    EXPECT_EQ(raster_.PixelAt(450 + 4 - 1, 32), 0u);              // counter 8
-    EXPECT_EQ(raster_.PixelAt(499, 6), colours_.grid);            // counter 100: major
-    EXPECT_EQ(raster_.PixelAt(450 + 5 - 1, 6), 0u);               // minor column only
+    EXPECT_EQ(raster_.PixelAt(450 + 5 - 1, 32), colours_.grid); // counter 10
+    EXPECT_EQ(raster_.PixelAt(450 + 4 - 1, 32), 0u);            // counter 8
+    EXPECT_EQ(raster_.PixelAt(499, 6), colours_.grid);          // counter 100: major
+    EXPECT_EQ(raster_.PixelAt(450 + 5 - 1, 6), 0u);             // minor column only
 }
 
 TEST_F(RollViewTest, GapIsOneScrolledColumnWithAWarningLine) {

@@ -98,7 +98,9 @@ TEST_F(WaveformFileTest, DamagedAndForeignFilesLoadNothing) {
     } cases[] = {
         {"not a waveform file", "hello, world\n"},
         {"empty", ""},
-        {"binary", std::string("\x7f" "ELF\0\0\xff\xfe", 8)},
+        {"binary", std::string("\x7f"
+                               "ELF\0\0\xff\xfe",
+                               8)},
         {"truncated block", good.substr(0, good.size() - 18)},
         {"negative length", "[Channel_A]\nLenght=-4\n\n--- begin ---\nabcd\n---  end  ---\n"},
         {"length past the buffer",
@@ -118,9 +120,9 @@ TEST_F(WaveformFileTest, DamagedAndForeignFilesLoadNothing) {
         const WaveformLoad load = LoadWaveformFile(PathOf("bad.001"));
         EXPECT_EQ(load.found, 0) << c.what;
         for (const auto& samples : load.samples) {
-            EXPECT_TRUE(std::all_of(samples.begin(), samples.end(),
-                                    [](uint8_t s) { return s == 0; }))
-                << c.what;
+            EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](uint8_t s) {
+                return s == 0;
+            })) << c.what;
         }
     }
 }

@@ -22,7 +22,9 @@ struct FakeHost : DataFilePanelHost {
     int BlocksToRead() override { return 2; }
     bool RollModeActive() const override { return roll; }
     int TriggerMode() const override { return triggerMode; }
-    void ApplyTimeBase(int position) override { calls.push_back("timebase " + std::to_string(position)); }
+    void ApplyTimeBase(int position) override {
+        calls.push_back("timebase " + std::to_string(position));
+    }
     void ApplyBSweep(int state, int step) override {
         calls.push_back("sweep " + std::to_string(state) + " " + std::to_string(step));
     }
@@ -33,7 +35,9 @@ struct FakeHost : DataFilePanelHost {
         calls.push_back("show " + std::to_string(channel));
         shownSample[channel] = samples[5];
     }
-    void HideLoadedTrace(int channel) override { calls.push_back("hide " + std::to_string(channel)); }
+    void HideLoadedTrace(int channel) override {
+        calls.push_back("hide " + std::to_string(channel));
+    }
     void Repaint() override { calls.push_back("repaint"); }
 
     bool shown[2] = {true, true};
@@ -74,9 +78,9 @@ TEST(FileNumber, StepsWrapAndCountFromZeroOnText) {
         int delta;
         const char* result;
     } cases[] = {
-        {"001", 1, "002"}, {"998", 1, "999"}, {"999", 1, "000"}, {"000", -1, "000"},
-        {"010", -1, "009"}, {"7", 1, "008"}, {"abc", -1, "000"}, {"abc", 1, "001"},
-        {"", 1, "001"},    {"1234", 1, "124"}, {"-5", 1, "000"}, {"12x", 1, "013"},
+        {"001", 1, "002"},  {"998", 1, "999"},  {"999", 1, "000"},  {"000", -1, "000"},
+        {"010", -1, "009"}, {"7", 1, "008"},    {"abc", -1, "000"}, {"abc", 1, "001"},
+        {"", 1, "001"},     {"1234", 1, "124"}, {"-5", 1, "000"},   {"12x", 1, "013"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(StepFileNumber(c.text, c.delta), c.result) << c.text << " " << c.delta;

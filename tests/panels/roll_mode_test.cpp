@@ -37,11 +37,19 @@ struct FakeRollHost : RollModeHost {
         calls.push_back("ht off");
     }
     void SetHardwareMode(int mode) override { calls.push_back("mode " + std::to_string(mode)); }
-    void SetTimeBaseRollRange(bool roll) override { calls.push_back(roll ? "bar roll" : "bar normal"); }
-    void ShowRollControls(bool roll) override { calls.push_back(roll ? "controls roll" : "controls normal"); }
-    void SetRollModeActive(bool active) override { calls.push_back(active ? "active" : "inactive"); }
+    void SetTimeBaseRollRange(bool roll) override {
+        calls.push_back(roll ? "bar roll" : "bar normal");
+    }
+    void ShowRollControls(bool roll) override {
+        calls.push_back(roll ? "controls roll" : "controls normal");
+    }
+    void SetRollModeActive(bool active) override {
+        calls.push_back(active ? "active" : "inactive");
+    }
     void SetModeCaption(const char* caption) override { calls.push_back(caption); }
-    void EnableViewRecording(bool enable) override { calls.push_back(enable ? "136 on" : "136 off"); }
+    void EnableViewRecording(bool enable) override {
+        calls.push_back(enable ? "136 on" : "136 off");
+    }
     void ReapplyTimeBase() override { calls.push_back("reapply"); }
     void Repaint() override { calls.push_back("repaint"); }
 
@@ -65,9 +73,8 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         directory_ = dir_.string() + "/";
-        SetMessageHook([this](const std::string&, const std::string&, MessageIcon) {
-            ++messages_;
-        });
+        SetMessageHook(
+            [this](const std::string&, const std::string&, MessageIcon) { ++messages_; });
     }
     void TearDown() override {
         SetMessageHook({});
@@ -124,9 +131,9 @@ TEST_F(RollModeTest, EnteringAndLeavingDriveThePanelsInOrder) {
     EXPECT_TRUE(roll_.Active());
     roll_.Leave();
     const std::vector<std::string> expected = {
-        "ht off",  "mode 2",    "bar roll",   "controls roll",   "active",   " R",
-        "136 on",  "reapply",   "repaint",    "mode 0",          "bar normal", "controls normal",
-        "inactive", " N",       "136 off",    "reapply",         "repaint"};
+        "ht off",   "mode 2",  "bar roll", "controls roll", "active",     " R",
+        "136 on",   "reapply", "repaint",  "mode 0",        "bar normal", "controls normal",
+        "inactive", " N",      "136 off",  "reapply",       "repaint"};
     EXPECT_EQ(host_.calls, expected);
     EXPECT_FALSE(fs::exists(dir_ / "rec.dta")) << "the box was not ticked";
 }
@@ -170,9 +177,9 @@ TEST_F(RollModeTest, RecordingReadsBackThroughTheViewer) {
     EXPECT_EQ(Samples("rec.dtb"), wantB);
 
     const auto recordsA = Records("rec.dta");
-    const std::vector<uint16_t> typesA = {RollMarkRange,    RollMarkTimeBase, RollMarkTimeBase,
-                                          RollMarkNone,     RollMarkPosition, RollMarkGap,
-                                          RollMarkGap,      RollMarkTimeBase};
+    const std::vector<uint16_t> typesA = {RollMarkRange, RollMarkTimeBase, RollMarkTimeBase,
+                                          RollMarkNone,  RollMarkPosition, RollMarkGap,
+                                          RollMarkGap,   RollMarkTimeBase};
     EXPECT_EQ(Types(recordsA), typesA);
     EXPECT_EQ(recordsA[0].value, 3u);
     EXPECT_EQ(recordsA[2].sampleIndex, 3000u) << "the second time-base record follows the block";
