@@ -34,6 +34,9 @@ bool AcquisitionCycle::Step(bool displayChanged) {
     bool discard = false;
     bool fresh = false;
     int lengthCode = display_.BlocksToRead();
+    // Only a block this very call delivered or discarded goes to the roll view: a pass without
+    // a Data call (Hold, a busy FFT) must not append the last block a second time.
+    bool rollBlock = false;
     if (enabled_) {
         const int before = lastStatus_;
         if (!FftBusy && !HoldActive) {
@@ -41,6 +44,7 @@ bool AcquisitionCycle::Step(bool displayChanged) {
                 data_(static_cast<uint16_t>(lengthCode), static_cast<uint8_t>(lastStatus_));
             fresh = lastStatus_ != kDataInProgress && lastStatus_ != kDataWaiting &&
                     lastStatus_ != kDataNotInitialised && lastStatus_ != kDataPortLent;
+            rollBlock = lastStatus_ == kDataReady || lastStatus_ == kDataNoData;
         }
         if ((before == 0 || before == 3) && panels_.TriggerMode() == kTriggerModeManual &&
             panels_.StartButtonState() == 0 && (lastStatus_ == 1 || lastStatus_ == 2)) {
@@ -59,9 +63,9 @@ bool AcquisitionCycle::Step(bool displayChanged) {
     }
 
     if (RollModeActive) {
-        if (lastStatus_ == 0 && TraceBufferA != nullptr && TraceBufferB != nullptr) {
-            const int count = TraceBufferA[0] | TraceBufferA[1] << 8;
-            panels_.RollAppend(TraceBufferA + 2, TraceBufferB + 2, count);
+        if (rollBlock && TraceBufferA != nullptr && TraceBufferB != nullptr) {
+            const int count = discard ? 0 : TraceBufferA[0] | TraceBufferA[1] << 8;
+            panels_.RollAppend(TraceBufferA + 2, TraceBufferB + 2, count, discard);
         } else {
             panels_.RollIdle();
         }

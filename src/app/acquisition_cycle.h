@@ -26,7 +26,9 @@ public:
     // Automatic centring finished with these ranges.
     virtual void AutoCentreDone(int /*rangeA*/, int /*rangeB*/) {}
     virtual int ProbeIndex(int /*channel*/) const { return 0; }
-    virtual void RollAppend(const uint8_t* /*a*/, const uint8_t* /*b*/, int /*count*/) {}
+    // A roll block of the last Data call; lost when Data discarded it (an overrun).
+    virtual void RollAppend(const uint8_t* /*a*/, const uint8_t* /*b*/, int /*count*/,
+                            bool /*lost*/) {}
     virtual void RollIdle() {}
 };
 

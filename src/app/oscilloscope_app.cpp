@@ -10,6 +10,7 @@
 #include "app/calculator_window.h"
 #include "app/device_commands.h"
 #include "app/display_view.h"
+#include "app/file_commands.h"
 #include "app/hardware_report.h"
 #include "app/main_frame_window.h"
 #include "app/main_window.h"
@@ -152,6 +153,7 @@ void OscilloscopeApp::BindCommands() {
     };
     mainWindow_->SetChatHandler(showChat);
     SetReceivedChatHandler(showChat);
+    fileCommands_ = std::make_unique<FileCommands>(*frame_, *mainWindow_);
     frame_->SetCommandHandler(kCommandExit, [this] { frame_->close(); });
     if (TTipix* tipix = mainWindow_->Tipix()) {
         frame_->Command(kCommandHelpBubbles)->setChecked(tipix->HelpEnabled());

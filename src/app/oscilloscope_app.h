@@ -13,6 +13,7 @@ class QWidget;
 namespace k740 {
 
 class DeviceCommands;
+class FileCommands;
 class TMainFrameWindow;
 class TMainWindow;
 
@@ -53,6 +54,7 @@ private:
     TMainWindow* mainWindow_ = nullptr;
     std::unique_ptr<DeviceCommands> deviceCommands_;
     std::unique_ptr<TMainFrameWindow> frame_;
+    std::unique_ptr<FileCommands> fileCommands_; // bound to the frame: goes before it
     QTimer idle_;
     StepPacing pacing_;
 };

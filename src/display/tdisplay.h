@@ -161,6 +161,8 @@ public:
     const uint8_t* LoadedData(int channel) const {
         return channel < 2 && loadedPresent_[channel] ? loadedData_[channel].data() : nullptr;
     }
+    bool GridOn() const { return gridOn_; }
+    bool CursorVisible(int cursor) const { return cursorVisible_[cursor]; }
     bool LoadedShown(int channel) const {
         return loadedPresent_[channel] && loadedVisible_[channel];
     }

@@ -1,0 +1,116 @@
+// Roll recordings survive a killed recorder: a scope-like process records both channels from the
+// virtual port service at the fastest roll rate and is killed with SIGKILL at random moments.
+// Every recording must open in the viewer's data source, hold at least every sample the recorder
+// had reported written, keep its record count equal to its records, and show the virtual
+// instrument's signal.
+#include "../instrument/child_process.h"
+#include "files/roll_format.h"
+#include "viewer/roll_data_source.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+namespace k740::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kKills = 20;
+constexpr uint64_t kSamplesPerSecond = 50000;
+
+class RollKillTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* base = std::getenv("K740_TEST_TMP");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/roll-kill-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+        std::ofstream(dir_ + "/signals") << "A sine frequency=2 amplitude=3\n"
+                                            "B square frequency=5 amplitude=3\n";
+        service_ = std::make_unique<ChildProcess>(std::vector<std::string>{
+            BinDirectory() + "zulepbd", "--devices", "0", "--signals", dir_ + "/signals"});
+        ASSERT_TRUE(service_->Started());
+        for (int i = 0; i < 1000 && !fs::exists(dir_ + "/k740/zulepb.sock"); ++i) {
+            std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_TRUE(fs::exists(dir_ + "/k740/zulepb.sock"));
+        std::this_thread::sleep_for(100ms);
+    }
+    void TearDown() override {
+        service_.reset();
+        fs::remove_all(dir_);
+    }
+
+    std::string dir_;
+    std::unique_ptr<ChildProcess> service_;
+};
+
+uint32_t StoredCount(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    uint8_t bytes[4] = {};
+    in.read(reinterpret_cast<char*>(bytes), 4);
+    return GetU32(bytes);
+}
+
+TEST_F(RollKillTest, EveryKilledRecordingOpensWithAtMostTheLastSecondMissing) {
+    std::mt19937 random(20261216);
+    std::uniform_int_distribution<int> lifetime(300, 2500);
+    uint64_t worstMissing = 0;
+    for (int run = 0; run < kKills; ++run) {
+        const std::string name = "kill" + std::to_string(run);
+        ChildProcess recorder({BinDirectory() + "roll_recording_client", dir_, name, "0"});
+        ASSERT_TRUE(recorder.Started());
+        ASSERT_EQ(recorder.ReadLine(20s), "init 1000") << run;
+        const auto killAt = Clock::now() + std::chrono::milliseconds(lifetime(random));
+        uint64_t reported = 0;
+        auto reportedAt = Clock::now();
+        while (Clock::now() < killAt) {
+            const auto line = recorder.ReadLine(
+                std::chrono::duration_cast<std::chrono::milliseconds>(killAt - Clock::now() + 1ms));
+            if (line && line->rfind("recorded ", 0) == 0) {
+                reported = std::stoull(line->substr(9));
+                reportedAt = Clock::now();
+            }
+        }
+        recorder.Kill();
+        const auto sinceReport = Clock::now() - reportedAt;
+        ASSERT_LT(sinceReport, 1s) << "the recorder reported within the last second";
+
+        for (const char* extension : {".dta", ".dtb"}) {
+            const std::string path = dir_ + "/" + name + extension;
+            TRollDataSource source;
+            ASSERT_TRUE(source.Open(path, false, false)) << path;
+            EXPECT_GE(source.SampleCount(), reported) << path;
+            worstMissing =
+                std::max(worstMissing, reported - std::min(reported, source.SampleCount()));
+            EXPECT_EQ(StoredCount(path), source.RecordCount()) << path;
+            ASSERT_GE(source.RecordCount(), 2u) << path;
+            EXPECT_EQ(source.Record(0).type, RollMarkRange);
+            EXPECT_EQ(source.Record(1).type, RollMarkTimeBase);
+            EXPECT_EQ(source.Record(1).value, 0u) << "fastest roll rate";
+            if (source.SampleCount() >= kSamplesPerSecond / 2) { // a whole period of both
+                int lowest = 255, highest = 0;
+                for (uint64_t i = 0; i < source.SampleCount(); i += 97) {
+                    lowest = std::min<int>(lowest, source.Sample(i));
+                    highest = std::max<int>(highest, source.Sample(i));
+                }
+                EXPECT_GT(highest - lowest, 20) << path << ": the signal varies";
+            }
+        }
+    }
+    RecordProperty("worst_missing_samples", std::to_string(worstMissing));
+    EXPECT_LE(worstMissing, kSamplesPerSecond);
+}
+
+} // namespace
+} // namespace k740::test
