@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -162,12 +163,18 @@ std::string SavePicture(const std::string& path, const ExportPicture& picture) {
     }
     bool written = WriteWhole(fd, bytes);
     int error = errno;
+    struct stat info {};
+    // Only a regular file holding a torn picture is taken away; a device or anything else that
+    // was named is never removed.
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     if (::close(fd) != 0 && written) {
         written = false;
         error = errno;
     }
     if (!written) {
-        ::unlink(path.c_str());
+        if (regular) {
+            ::unlink(path.c_str());
+        }
         return "The picture could not be saved as \"" + path + "\": " + std::strerror(error) + ".";
     }
     return "";

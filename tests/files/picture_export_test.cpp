@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -115,8 +117,18 @@ TEST(PictureExport, FileFormatFollowsTheExtensionAndFailuresAreWorded) {
     const std::string missing = SavePicture((dir / "no dir" / "x.bmp").string(), picture);
     EXPECT_NE(missing.find("could not be saved"), std::string::npos);
     EXPECT_NE(missing.find("No such file"), std::string::npos) << missing;
-    const std::string full = SavePicture("/dev/full", picture);
-    EXPECT_NE(full.find("No space"), std::string::npos) << full;
+    // A file size limit makes the write fail part way, as a full disk does.
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string full = SavePicture((dir / "full.png").string(), picture);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_NE(full.find("too large"), std::string::npos) << full;
+    EXPECT_FALSE(fs::exists(dir / "full.png")) << "the torn picture is taken away";
     fs::remove_all(dir);
 }
 
