@@ -88,6 +88,10 @@ TEST_F(RollKillTest, EveryKilledRecordingOpensWithAtMostTheLastSecondMissing) {
 
         for (const char* extension : {".dta", ".dtb"}) {
             const std::string path = dir_ + "/" + name + extension;
+            // Killed before the first record was written: nothing was recorded, nothing is lost.
+            if (reported == 0 && (!fs::exists(path) || fs::file_size(path) == 0)) {
+                continue;
+            }
             TRollDataSource source;
             ASSERT_TRUE(source.Open(path, false, false)) << path;
             EXPECT_GE(source.SampleCount(), reported) << path;
