@@ -154,6 +154,16 @@ void TMainWindow::CreatePanels(void* functionLibrary) {
         measuring_->VoltmeterReading(channel, high, low, clipped);
     };
     broadcast_.Add(*view_);
+    PanelShell shell;
+    shell.setAcquisitionEnabled = [this](bool on) { SetAcquisitionEnabled(on); };
+    shell.autoCentrePending = [this] { cycle_->RequestAutoCentreCompletion(); };
+    timeTrigger_ =
+        std::make_unique<TimeTriggerPanels>(parent, view_->Display(), &readout_, std::move(shell));
+    timeTrigger_->SetUp();
+    for (SettingsReceiver* receiver : timeTrigger_->Receivers()) {
+        broadcast_.Add(*receiver);
+    }
+    vertical_->SetTriggerSources(timeTrigger_->Trigger());
     tipix_ = new TTipix(this);
     tipix_->setFont(parent->font());
 }
@@ -211,9 +221,7 @@ void TMainWindow::FillDeviceLists() {
 
 void TMainWindow::ApplyStoredSettings() {
     TDisplay& display = view_->Display();
-    TimeBaseIndex = ReadTimeBase();
-    SetTimeBase(kTimeBaseMaximum - TimeBaseIndex);
-    readout_.SetTimeBase(TimeBaseIndex, display.Zoom(), false);
+    timeTrigger_->Bar().Change();
     for (int i = 0; i < kCursors; ++i) {
         readout_.StoreCursor(i, i == CursorV1 || i == CursorV2 ? display.CursorPos(i)
                                                                : 255 - display.CursorPos(i));
@@ -243,6 +251,7 @@ bool TMainWindow::AcquisitionStep() {
         return false;
     }
     const bool fresh = cycle_->Step(view_->TakeChange());
+    timeTrigger_->RefreshTriggerLamp();
     // What the step itself drew is no change for the next one to act on.
     view_->TakeChange();
     return fresh;
@@ -277,12 +286,30 @@ void TMainWindow::LinkCheck() {
     linkCheckBusy_ = false;
 }
 
-// The panels these reach come with the time base and trigger panels and the function host;
-// until a panel exists its control is skipped, as the instrument test does for every missing
-// control.
+void TMainWindow::SetStatusLed(int state) {
+    timeTrigger_->SetStatusLed(state);
+}
+int TMainWindow::TriggerMode() const {
+    return timeTrigger_->TriggerMode();
+}
+int TMainWindow::StartButtonState() const {
+    return timeTrigger_->StartButtonState();
+}
+void TMainWindow::SetStartButtonState(int state) {
+    timeTrigger_->SetStartButtonState(state);
+}
+
+// The function host comes later; until it exists there is nothing to refresh, as the instrument
+// test does for every missing control.
 void TMainWindow::RefreshFunctions() {}
-void TMainWindow::SetSweepStep(int) {}
-void TMainWindow::SetNextTriggerMode(int) {}
+
+void TMainWindow::SetSweepStep(int step) {
+    timeTrigger_->Sweep().SetStep(step);
+}
+
+void TMainWindow::SetNextTriggerMode(int mode) {
+    timeTrigger_->Trigger().SetNextMode(mode);
+}
 
 void TMainWindow::SetRangeIndex(int channel, int range) {
     if (vertical_) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/acquisition_cycle.h"
+#include "app/time_trigger_panels.h"
 #include "devices/device_registry.h"
 #include "display/readout.h"
 #include "panels/channel_switches.h"
@@ -60,6 +61,7 @@ public:
     TTipix* Tipix() const { return tipix_; }
     // The help bubble's idle check, after each acquisition step.
     void ShowBubbleIfIdle();
+    TimeTriggerPanels* TimeTrigger() const { return timeTrigger_.get(); }
 
     // Refills the device lists with the names and selects the entry in the list in use.
     void ShowDeviceList(const std::vector<std::string>& names, int selected);
@@ -76,10 +78,17 @@ public:
     }
     MeasuringViews* Measuring() const { return measuring_.get(); }
 
-    // Applies the stored time base, the cursor read-outs and the grid, which have no panel yet.
+    // Applies the cursor read-outs and the grid, which have no panel yet, and sends the time base
+    // again.
     void ApplyStoredSettings();
 
 private:
+    // CyclePanels: the trigger panel's mode, start button and status lamp.
+    void SetStatusLed(int state) override;
+    int TriggerMode() const override;
+    int StartButtonState() const override;
+    void SetStartButtonState(int state) override;
+
     void SwitchDevice(int index);
     void BindReadoutLabels();
     void FillDeviceLists();
@@ -101,6 +110,7 @@ private:
     std::unique_ptr<VerticalPanel> vertical_;
     std::unique_ptr<ChannelSwitches> channels_;
     std::unique_ptr<MeasuringViews> measuring_;
+    std::unique_ptr<TimeTriggerPanels> timeTrigger_;
     QTimer linkTimer_;
     bool linkCheckBusy_ = false;
     std::function<void(const std::string&)> chatHandler_;

@@ -75,6 +75,8 @@ public:
     void SetUp();
 
     void ToggleBSweep();
+    // Applies a step as the step buttons do (the instrument test sets its step this way).
+    void SetStep(int step) { ApplyStep(step); }
     void StepPlus();
     void StepMinus();
     void TogglePeak(int index);

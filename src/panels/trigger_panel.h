@@ -83,6 +83,8 @@ public:
     void Reapply() override;
     void ToggleTriggerFilter(int channel);
     void ToggleMode();
+    // The mode the next click applies (the instrument test sets it before it clicks).
+    void SetNextMode(int mode) { nextMode_ = mode; }
     void ToggleStart();
     void LevelToMiddle();
     void ToggleHt();

@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""Reads screenshots of scope for the Xvfb tests: where the 500 x 256 display lies, and the rising
+edges of one channel's square wave drawn on it (columns where the trace goes from low to high)."""
+import subprocess
+import sys
+
+WIDTH, HEIGHT = 500, 256
+COLOURS = {"A": (0x00, 0xFF, 0x00), "B": (0xFF, 0xFF, 0x00)}
+
+
+def load(path):
+    """The picture as (width, height, bytes of RGB)."""
+    size = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True,
+                          text=True, check=True).stdout.split()
+    w, h = int(size[0]), int(size[1])
+    data = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True,
+                          check=True).stdout
+    return w, h, data
+
+
+def pixel(picture, x, y):
+    w, _, data = picture
+    i = (y * w + x) * 3
+    return data[i], data[i + 1], data[i + 2]
+
+
+def display_origin(picture):
+    """Top-left corner of the display, the first place from the top left where a long run of
+    black begins both downwards and to the right."""
+    w, h, _ = picture
+    black = lambda x, y: pixel(picture, x, y) == (0, 0, 0)
+
+    def mostly_black(points):
+        points = list(points)
+        return sum(black(x, y) for x, y in points) >= 0.9 * len(points)
+
+    for y in range(1, h - HEIGHT):
+        for x in range(1, w - WIDTH):
+            if (black(x, y) and not black(x - 1, y) and not black(x, y - 1)
+                    and mostly_black((x + i, y + 1) for i in range(1, 200, 3))
+                    and mostly_black((x + 1, y + j) for j in range(1, 200, 3))):
+                return x, y
+    return None
+
+
+def rising_edges(picture, origin, channel):
+    """Columns of the display where the channel's trace rises from its low to its high level."""
+    colour = COLOURS[channel]
+    ox, oy = origin
+    means = []
+    for x in range(WIDTH):
+        ys = [y for y in range(HEIGHT) if pixel(picture, ox + x, oy + y) == colour]
+        means.append(sum(ys) / len(ys) if ys else None)
+    known = sorted(m for m in means if m is not None)
+    if not known:
+        return []
+    # The two levels from the bulk of the columns: a few stray columns do not move them.
+    middle = (known[len(known) // 10] + known[len(known) * 9 // 10]) / 2
+    edges = []
+    high = None
+    for x, m in enumerate(means):
+        if m is None:
+            continue
+        now = m < middle  # rows grow downwards: high values are small rows
+        if high is not None and now and not high:
+            edges.append(x)
+        high = now
+    return edges
+
+
+def main():
+    command, path = sys.argv[1], sys.argv[2]
+    picture = load(path)
+    origin = display_origin(picture)
+    if origin is None:
+        print("none")
+        return
+    if command == "origin":
+        print(f"{origin[0]} {origin[1]}")
+    elif command == "edges":
+        print(" ".join(str(x) for x in rising_edges(picture, origin, sys.argv[3])))
+
+
+if __name__ == "__main__":
+    main()
