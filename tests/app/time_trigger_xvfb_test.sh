@@ -21,12 +21,13 @@ edges() {
     python3 "$here/trace_shots.py" edges "$tmp/shot.png" "$1"
 }
 
-# The first rising edge of a channel in each of five records; prints them.
+# The first rising edge of a channel right of column 5 in each of five records (an edge at the
+# left border may be read in column 0 or 1); prints them.
 first_edges() {
     local out=""
     for _ in 1 2 3 4 5; do
         sleep 0.4
-        out="$out $(edges "$1" | awk '{print $1}')"
+        out="$out $(edges "$1" | awk '{for (i = 1; i <= NF; i++) if ($i >= 5) {print $i; exit}}')"
     done
     echo "$out"
 }
@@ -59,11 +60,11 @@ if [ "${2:-}" = --inside-xvfb ]; then
     sleep 1
 
     # Time base: 50 kHz on A, 500 samples at 20 us/d show 10 periods, at 10 us/d 5.
-    before=$(edges A | wc -w)
+    before=$(edges A | awk '{n = 0; for (i = 1; i <= NF; i++) n += $i >= 5; print n}')
     # The right arrow of the time-base bar, which lies below the display in the template.
     click 250 290
     sleep 1
-    after=$(edges A | wc -w)
+    after=$(edges A | awk '{n = 0; for (i = 1; i <= NF; i++) n += $i >= 5; print n}')
     echo "rising edges of A: $before at 20 us/d, $after at 10 us/d"
     [ "$before" -ge 9 ] && [ "$before" -le 11 ] && [ "$after" -ge 4 ] && [ "$after" -le 6 ] ||
         fail "one time-base step does not halve the periods drawn"
@@ -75,7 +76,7 @@ if [ "${2:-}" = --inside-xvfb ]; then
     b=$(first_edges B)
     echo "trigger on A: first edges of A:$a, of B:$b"
     steady $a || fail "triggered on A, A's rising edge does not stay in place"
-    [ "$(echo $a | awk '{print $1}')" -le 3 ] ||
+    [ "$(edges A | awk '{print $1}')" -le 3 ] ||
         fail "triggered on A, A's rising edge is not at the start of the view"
     steady $b && fail "triggered on A, B stands still too: the trigger is not on A alone"
 
@@ -88,6 +89,8 @@ if [ "${2:-}" = --inside-xvfb ]; then
     b=$(first_edges B)
     echo "trigger on B: first edges of A:$a, of B:$b"
     steady $b || fail "triggered on B, B's rising edge does not stay in place"
+    [ "$(edges B | awk '{print $1}')" -le 3 ] ||
+        fail "triggered on B, B's rising edge is not at the start of the view"
     steady $a && fail "triggered on B, A stands still too"
 
     # File > Exit and the confirmation.
@@ -150,7 +153,7 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 
-if timeout 150 xvfb-run -a -s "-screen 0 700x560x24" "$0" "$bin" --inside-xvfb "$tmp"; then
+if timeout 150 xvfb-run -a -s "-screen 0 700x560x24" "$here/$(basename "$0")" "$bin" --inside-xvfb "$tmp"; then
     ini=$K740_HOME/SCOPE.INI
     # The clicks turned source B on and A off; the time base moved one step; all were written.
     grep -qi '^Trigger_B=On' "$ini" && grep -qi '^Trigger_A=Off' "$ini" &&

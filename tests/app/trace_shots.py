@@ -57,12 +57,13 @@ def rising_edges(picture, origin, channel):
     # The two levels from the bulk of the columns: a few stray columns do not move them.
     middle = (known[len(known) // 10] + known[len(known) * 9 // 10]) / 2
     edges = []
-    high = None
+    # A trace that is high from the first column rose at the left edge.
+    high = False
     for x, m in enumerate(means):
         if m is None:
             continue
         now = m < middle  # rows grow downwards: high values are small rows
-        if high is not None and now and not high:
+        if now and not high:
             edges.append(x)
         high = now
     return edges
