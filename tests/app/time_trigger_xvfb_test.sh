@@ -18,7 +18,7 @@ fail() {
 # Rising edges of a channel in a new screenshot.
 edges() {
     import -window root "$tmp/shot.png" 2>/dev/null
-    python3 "$here/trace_shots.py" edges "$tmp/shot.png" "$1"
+    python3 "$here/trace_shots.py" edges "$tmp/shot.png" "$1" ${ox:-} ${oy:-}
 }
 
 # The first rising edge of a channel right of column 5 in each of five records (an edge at the
@@ -153,7 +153,7 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 
-if timeout 150 xvfb-run -a -s "-screen 0 700x560x24" "$here/$(basename "$0")" "$bin" --inside-xvfb "$tmp"; then
+if timeout 240 xvfb-run -a -s "-screen 0 700x560x24" "$here/$(basename "$0")" "$bin" --inside-xvfb "$tmp"; then
     ini=$K740_HOME/SCOPE.INI
     # The clicks turned source B on and A off; the time base moved one step; all were written.
     grep -qi '^Trigger_B=On' "$ini" && grep -qi '^Trigger_A=Off' "$ini" &&

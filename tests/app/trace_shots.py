@@ -9,13 +9,18 @@ COLOURS = {"A": (0x00, 0xFF, 0x00), "B": (0xFF, 0xFF, 0x00)}
 
 
 def load(path):
-    """The picture as (width, height, bytes of RGB)."""
-    size = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True,
-                          text=True, check=True).stdout.split()
-    w, h = int(size[0]), int(size[1])
-    data = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True,
-                          check=True).stdout
-    return w, h, data
+    """The picture as (width, height, bytes of RGB), read in one conversion to binary PPM."""
+    ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True,
+                         check=True).stdout
+    # Header: "P6", width, height, maximum, each followed by one white-space byte.
+    fields, at = [], 0
+    while len(fields) < 4:
+        end = at
+        while ppm[end:end + 1].isspace() is False and end < len(ppm):
+            end += 1
+        fields.append(ppm[at:end])
+        at = end + 1
+    return int(fields[1]), int(fields[2]), ppm[at:]
 
 
 def pixel(picture, x, y):
@@ -45,12 +50,21 @@ def display_origin(picture):
 
 def rising_edges(picture, origin, channel):
     """Columns of the display where the channel's trace rises from its low to its high level."""
-    colour = COLOURS[channel]
+    w, _, data = picture
+    colour = bytes(COLOURS[channel])
     ox, oy = origin
-    means = []
-    for x in range(WIDTH):
-        ys = [y for y in range(HEIGHT) if pixel(picture, ox + x, oy + y) == colour]
-        means.append(sum(ys) / len(ys) if ys else None)
+    sums = [0] * WIDTH
+    counts = [0] * WIDTH
+    for y in range(HEIGHT):
+        start = ((oy + y) * w + ox) * 3
+        row = data[start:start + WIDTH * 3]
+        at = row.find(colour)
+        while at >= 0:
+            if at % 3 == 0:
+                sums[at // 3] += y
+                counts[at // 3] += 1
+            at = row.find(colour, at + 1)
+    means = [sums[x] / counts[x] if counts[x] else None for x in range(WIDTH)]
     known = sorted(m for m in means if m is not None)
     if not known:
         return []
@@ -70,9 +84,14 @@ def rising_edges(picture, origin, channel):
 
 
 def main():
+    """origin PICTURE: the display's corner; edges PICTURE CHANNEL [X Y]: the rising edges, with
+    the display's corner given or found."""
     command, path = sys.argv[1], sys.argv[2]
     picture = load(path)
-    origin = display_origin(picture)
+    if command == "edges" and len(sys.argv) == 6:
+        origin = (int(sys.argv[4]), int(sys.argv[5]))
+    else:
+        origin = display_origin(picture)
     if origin is None:
         print("none")
         return
