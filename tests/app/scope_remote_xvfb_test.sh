@@ -152,7 +152,8 @@ command -v xvfb-run >/dev/null && command -v convert >/dev/null && command -v im
 tmp=$(mktemp -d "${K740_TEST_TMP:-/tmp}/scope-remote.XXXXXX")
 export XDG_RUNTIME_DIR=$tmp/run K740_HOME=$tmp/home
 mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$K740_HOME"
-printf '[Vertical]\nRange_A=6\nRange_B=5\n[TimeBase]\nTimeBase=7\n[Cursor]\nChannel_A=On\nChannel_B=On\n' >"$K740_HOME/SCOPE.INI"
+# The B-sweep at step 1 shows one sample per column (without it the whole memory is shown).
+printf '[Vertical]\nRange_A=6\nRange_B=5\n[TimeBase]\nTimeBase=7\n[Cursor]\nChannel_A=On\nChannel_B=On\n[Sweep]\nB_Sweep=On\nSweep_Step=1\n' >"$K740_HOME/SCOPE.INI"
 mkfifo "$tmp/hub.in.fifo"
 ln -s hub.in.fifo "$tmp/hub.in"
 
