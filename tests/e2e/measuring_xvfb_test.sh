@@ -9,7 +9,7 @@ tmp=$(mktemp -d "${K740_TEST_TMP:-/tmp}/measuring-xvfb.XXXXXX")
 export XDG_RUNTIME_DIR=$tmp/run K740_HOME=$tmp/home
 mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$K740_HOME"
 # 1 V/div, 500 us/div: 32 counts a volt, ten microseconds a column, 125 columns a period.
-printf '[Vertical]\nRange_A=6\nRange_B=6\n[TimeBase]\nTimeBase=6\n[Cursor]\nChannel_A=On\nChannel_B=Off\nCursor_H=On\nCursor_V=On\n' \
+printf '[Vertical]\nRange_A=6\nRange_B=6\n[TimeBase]\nTimeBase=6\n[Cursor]\nChannel_A=On\nChannel_B=Off\nCursor_H=On\nCursor_V=On\n[Sweep]\nB_Sweep=On\nSweep_Step=1\n' \
     >"$K740_HOME/SCOPE.INI"
 printf 'A sine frequency=800 amplitude=1\nB dc\n' >"$tmp/signals.txt"
 
