@@ -1,4 +1,6 @@
 // The recording writer: escapes, records and their count, and what a failing disk leaves behind.
+#include "app/texts.h"
+#include "files/file_messages.h"
 #include "files/in_out_file.h"
 #include "files/roll_format.h"
 #include "platform/message_hook.h"
@@ -34,10 +36,13 @@ protected:
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        SetMessageHook([this](const std::string&, const std::string&, MessageIcon icon) {
-            ++messages_;
-            lastIcon_ = icon;
-        });
+        SetMessageHook(
+            [this](const std::string& caption, const std::string& text, MessageIcon icon) {
+                ++messages_;
+                lastIcon_ = icon;
+                lastCaption_ = caption;
+                lastText_ = text;
+            });
     }
     void TearDown() override {
         SetMessageHook({});
@@ -47,7 +52,21 @@ protected:
     fs::path dir_;
     int messages_ = 0;
     MessageIcon lastIcon_ = MessageIcon::Information;
+    std::string lastCaption_;
+    std::string lastText_;
 };
+
+// The messages carry the text library's wording, not the bare ids.
+TEST_F(InOutFileTest, MessagesCarryTheWordingOfTheTextLibrary) {
+    ASSERT_TRUE(LoadTextLibrary()) << "libk740txt.so beside the test program";
+    TInOutFile f;
+    EXPECT_FALSE(f.Create((dir_ / "missing-dir" / "r.dta").string()));
+    EXPECT_EQ(lastText_, TextById(kTextRecordingCreateFailed));
+    EXPECT_EQ(lastCaption_, CaptionById(kCaptionRecordingCreateFailed));
+    EXPECT_FALSE(lastText_.empty());
+    EXPECT_EQ(lastText_.find("Text 10"), std::string::npos);
+    UnloadTextLibrary();
+}
 
 TEST(RollSampleEncoding, EscapesOnlyTheTwoMarkBytes) {
     struct Case {
