@@ -299,8 +299,8 @@ void TMainWindow::SetStartButtonState(int state) {
     timeTrigger_->SetStartButtonState(state);
 }
 
-// The function host comes later; until it exists there is nothing to refresh, as the instrument
-// test does for every missing control.
+// The function host keeps nothing of the instrument it ran with (its offsets come from the
+// panels' sliders), so a device change leaves it nothing to redo.
 void TMainWindow::RefreshFunctions() {}
 
 void TMainWindow::SetSweepStep(int step) {
