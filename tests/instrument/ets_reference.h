@@ -22,6 +22,9 @@ inline std::vector<uint8_t> ReferenceEtsTrace(const std::vector<uint8_t>& accumu
         return trace;
     }
     auto line = [&](size_t from, size_t to, int v, int w) {
+        if (to == from) {
+            return;
+        }
         const int step = (w - v) * 256 / static_cast<int>(to - from);
         for (size_t k = from; k < to; ++k) {
             trace[k] =
