@@ -129,7 +129,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+                const double seconds =
+                    run.real_accumulated_time / static_cast<double>(run.iterations);
                 Keep(run.benchmark_name(), seconds);
             }
         }

@@ -6,11 +6,11 @@
 
 #include "app/cycle_flags.h"
 #include "app/resources.h"
-#include "app/widgets/help_bubble_hook.h"
 #include "app/shell_flags.h"
-#include "app/texts.h"
+#include "app/widgets/help_bubble_hook.h"
 #include "instrument/instrument_operations.h"
 #include "settings/settings_keys.h"
+#include "texts/texts.h"
 
 namespace k740 {
 

@@ -31,7 +31,8 @@ public:
 
 class DeviceSetup {
 public:
-    DeviceSetup(DeviceRegistry& registry, DeviceSetupHost& host) : registry_(registry), host_(host) {}
+    DeviceSetup(DeviceRegistry& registry, DeviceSetupHost& host)
+        : registry_(registry), host_(host) {}
 
     // Edits the device in use. Quiet (from the connection dialog) leaves the instrument alone.
     void ChangeDevice(bool quiet);

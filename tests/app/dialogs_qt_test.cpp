@@ -19,7 +19,7 @@
 #include "app/dialogs/device_dialogs.h"
 #include "app/dialogs/tool_dialogs.h"
 #include "app/resources.h"
-#include "app/texts.h"
+#include "texts/texts.h"
 
 namespace k740 {
 namespace {
@@ -130,7 +130,10 @@ TEST(ColourDialog, CursorButtonSetsBothCursorsOfItsPairAndCancelKeepsChanges) {
     EXPECT_EQ(table[Index(ColourSlot::CursorH2)], before[Index(ColourSlot::CursorH2)]);
     EXPECT_EQ(table[Index(ColourSlot::CursorV2)], before[Index(ColourSlot::CursorV2)]);
 
-    WhenModal([](QWidget* dialog) { Click(dialog, 120); Click(dialog, 1); });
+    WhenModal([](QWidget* dialog) {
+        Click(dialog, 120);
+        Click(dialog, 1);
+    });
     RunColourDialog(nullptr, table, [](const QColor& initial, QWidget*) { return initial; });
     EXPECT_EQ(table, DefaultColours());
 }

@@ -11,9 +11,9 @@ TEST(Detection, ListsOscilloscopesAndMarksThoseInUseElsewhere) {
     words[0] = 0x0020;
     words[5] = 0x1020;
     words[7] = 0x0031; // some other device answers: not listed
-    EXPECT_EQ(DetectionLines(words, "found", "busy"),
-              (std::vector<std::string>{"   0           found",
-                                        "   5           found          busy"}));
+    EXPECT_EQ(
+        DetectionLines(words, "found", "busy"),
+        (std::vector<std::string>{"   0           found", "   5           found          busy"}));
 }
 
 TEST(Detection, NoInstrumentGivesNoLineAndTheFirstPortMode) {

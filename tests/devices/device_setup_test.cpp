@@ -146,7 +146,8 @@ TEST_F(DeviceSetupTest, TheLastDeviceStays) {
 }
 
 TEST(EppBaseItems, BasesMapToItemsAndBack) {
-    const std::pair<int, int> cases[] = {{0x378, 0}, {0x278, 1}, {0x3BC, 2}, {0x2BC, 3}, {0x300, 0}};
+    const std::pair<int, int> cases[] = {
+        {0x378, 0}, {0x278, 1}, {0x3BC, 2}, {0x2BC, 3}, {0x300, 0}};
     for (const auto& [base, item] : cases) {
         EXPECT_EQ(EppBaseItem(base), item) << base;
     }

@@ -15,11 +15,15 @@ public:
     std::string calls;
     void MoveTimeBar(int position) override { Add("bar", position); }
     void SetSweepStep(int step) override { Add("step", step); }
-    void SetRangeIndex(int channel, int range) override { Add("range" + std::to_string(channel), range); }
+    void SetRangeIndex(int channel, int range) override {
+        Add("range" + std::to_string(channel), range);
+    }
     void SetNextTriggerMode(int mode) override { Add("next", mode); }
     void SetState(int id, int state) override { Add(std::to_string(id), state); }
     void Toggle(int id) override { Add("toggle", id); }
-    void ApplyEdit(int id, double value) override { Add(std::to_string(id) + "=", static_cast<int>(value * 10)); }
+    void ApplyEdit(int id, double value) override {
+        Add(std::to_string(id) + "=", static_cast<int>(value * 10));
+    }
     void SelectItem(int id, int item) override { Add(std::to_string(id) + "#", item); }
     bool CompensationGeneratorOn() override { return generator; }
     void Command(int id) override {
@@ -29,7 +33,9 @@ public:
     void RepaintFrame() override { calls += "repaint"; }
 
 private:
-    void Add(const std::string& what, int value) { calls += what + " " + std::to_string(value) + ";"; }
+    void Add(const std::string& what, int value) {
+        calls += what + " " + std::to_string(value) + ";";
+    }
 };
 
 TEST(InstrumentTest, SetUpDrivesThePanelInOrder) {

@@ -32,7 +32,7 @@ struct Fixture {
         switches = std::make_unique<CursorSwitches>(
             display, readout, broadcast,
             CursorSwitchStore{[this](CursorSwitch w) { return stored[w]; },
-                                  [this](CursorSwitch w, int s) { stored[w] = s; }});
+                              [this](CursorSwitch w, int s) { stored[w] = s; }});
         display.Refresh();
     }
 };

@@ -62,8 +62,7 @@ TEST(ConnectionAttempt, EditingToAnotherServerStartsTheCountAgain) {
         ASSERT_EQ(attempt.Tick(), ConnectionOutcome::Waiting) << tick;
     }
     EXPECT_EQ(attempt.Tick(), ConnectionOutcome::GiveUp);
-    EXPECT_EQ(link.calls,
-              "show hub:3456;start hub:3456;stop;show other:4000;start other:4000;");
+    EXPECT_EQ(link.calls, "show hub:3456;start hub:3456;stop;show other:4000;start other:4000;");
 }
 
 TEST(SendProgress, GaugeCountsTheFirstSendsAndClosesAtTheLast) {

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/resources.h"
-#include "app/texts.h"
+#include "texts/texts.h"
 
 namespace k740 {
 
@@ -71,9 +71,9 @@ TChat::TChat(QWidget* form, ChatPeer peer) : peer_(std::move(peer)) {
     history_->setReadOnly(true);
     history_->setFocusPolicy(Qt::NoFocus);
     const std::string server = peer_.server();
-    setWindowTitle(server.empty()
-                       ? QString::fromUtf8(CaptionById(kLocalCaption))
-                       : QString::fromUtf8(CaptionById(kServerCaption)) + QString::fromStdString(server));
+    setWindowTitle(server.empty() ? QString::fromUtf8(CaptionById(kLocalCaption))
+                                  : QString::fromUtf8(CaptionById(kServerCaption)) +
+                                        QString::fromStdString(server));
 }
 
 TChat::~TChat() {

@@ -30,9 +30,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(rect(), ToQColor(entry_));
-    }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), ToQColor(entry_)); }
 
 private:
     const std::uint32_t& entry_;
@@ -70,9 +68,11 @@ void RunColourDialog(QWidget* parent, ColourValues& table, const ColourChooser& 
         }
         if (auto* button = ControlById<QPushButton>(dialog.get(), entry.button)) {
             QObject::connect(button, &QPushButton::clicked, dialog.get(), [&, entry, swatch] {
-                const QColor colour = choose(ToQColor(table[Index(entry.entries[0])]), dialog.get());
+                const QColor colour =
+                    choose(ToQColor(table[Index(entry.entries[0])]), dialog.get());
                 for (int i = 0; i < entry.entryCount; ++i) {
-                    table[Index(entry.entries[i])] = MakeRgb(colour.red(), colour.green(), colour.blue());
+                    table[Index(entry.entries[i])] =
+                        MakeRgb(colour.red(), colour.green(), colour.blue());
                 }
                 if (swatch != nullptr) {
                     swatch->update();
