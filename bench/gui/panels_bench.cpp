@@ -14,7 +14,7 @@
 #include "app/display_view.h"
 #include "app/main_window.h"
 #include "app/resources.h"
-#include "app/texts.h"
+#include "texts/texts.h"
 #include "app/vertical_panel_view.h"
 #include "display/readout.h"
 #include "instrument/instrument_lifecycle.h"

@@ -14,7 +14,7 @@
 #include <QUiLoader>
 #include <dlfcn.h>
 
-#include "app/texts.h"
+#include "texts/texts.h"
 #include "app/widgets/help_bubble_hook.h"
 
 namespace k740 {

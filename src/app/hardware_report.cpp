@@ -1,7 +1,7 @@
 // The reporting table of InitHardware's result codes.
 #include "app/hardware_report.h"
 
-#include "app/texts.h"
+#include "texts/texts.h"
 
 namespace k740 {
 

@@ -8,7 +8,7 @@
 #include "app/oscilloscope_app.h"
 #include "app/resources.h"
 #include "app/shell_flags.h"
-#include "app/texts.h"
+#include "texts/texts.h"
 #include "instrument/instrument_lifecycle.h"
 #include "instrument/instrument_operations.h"
 

@@ -18,7 +18,7 @@
 #include "app/message_box.h"
 #include "app/resources.h"
 #include "app/shell_flags.h"
-#include "app/texts.h"
+#include "texts/texts.h"
 #include "app/vertical_panel_view.h"
 #include "app/widgets/ttipix.h"
 #include "instrument/instrument_operations.h"

@@ -18,7 +18,7 @@
 #include "app/resources.h"
 #include "app/shell_flags.h"
 #include "app/shp_dialog.h"
-#include "app/texts.h"
+#include "texts/texts.h"
 #include "app/widgets/ttipix.h"
 #include "instrument/instrument_operations.h"
 #include "remote/client_protocol.h"

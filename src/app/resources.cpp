@@ -5,7 +5,7 @@
 #include <QUiLoader>
 #include <dlfcn.h>
 
-#include "app/texts.h"
+#include "texts/texts.h"
 
 namespace k740 {
 

@@ -9,7 +9,7 @@
 
 #include "analysis/shape_prediction.h"
 #include "app/resources.h"
-#include "app/texts.h"
+#include "texts/texts.h"
 
 namespace k740 {
 

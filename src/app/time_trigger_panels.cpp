@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "app/cycle_flags.h"
-#include "app/texts.h"
+#include "texts/texts.h"
 #include "app/widgets/help_bubble_hook.h"
 #include "app/widgets/tbswitch.h"
 #include "app/widgets/tled.h"

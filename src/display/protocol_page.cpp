@@ -1,7 +1,7 @@
 // Layout of the measuring protocol: header, date, settings lines, graticule, traces, cursors.
 #include "display/protocol_page.h"
 
-#include "app/texts.h"
+#include "texts/texts.h"
 
 #include <cstdio>
 

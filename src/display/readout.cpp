@@ -2,7 +2,7 @@
 // them.
 #include "display/readout.h"
 
-#include "app/texts.h"
+#include "texts/texts.h"
 #include "display/format.h"
 
 #include <cmath>

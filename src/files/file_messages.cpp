@@ -1,7 +1,7 @@
 // Messages of the file writers, routed through the message hook of the platform layer.
 #include "files/file_messages.h"
 
-#include "app/texts.h"
+#include "texts/texts.h"
 #include "platform/message_hook.h"
 
 namespace k740 {

@@ -1,5 +1,5 @@
 // Text access by id over the text library and the function library's string table.
-#include "app/texts.h"
+#include "texts/texts.h"
 
 #include <climits>
 #include <cstring>

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "app/resources.h"
-#include "app/texts.h"
+#include "texts/texts.h"
 #include "app/widgets/help_bubble_hook.h"
 #include "app/widgets/tbswitch.h"
 #include "app/widgets/tled.h"

@@ -1,6 +1,6 @@
 // Texts by id: the real text library, cutting to the buffers, the empty-text fallback and a
 // missing library.
-#include "app/texts.h"
+#include "texts/texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The measuring protocol page: date line, which channels are listed and how, the graticule's
 // elements and the traces scaled onto the page.
-#include "app/texts.h"
+#include "texts/texts.h"
 #include "display/protocol_page.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The read-out model: coupling and range texts, cursor readings, time readings and protocol lines.
 #include "display/readout.h"
 
-#include "app/texts.h"
+#include "texts/texts.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 #include "app/measuring_views.h"
 #include "app/oscilloscope_app.h"
 #include "app/resources.h"
-#include "app/texts.h"
+#include "texts/texts.h"
 #include "instrument/instrument_lifecycle.h"
 #include "instrument/instrument_operations.h"
 

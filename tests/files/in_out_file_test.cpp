@@ -1,5 +1,5 @@
 // The recording writer: escapes, records and their count, and what a failing disk leaves behind.
-#include "app/texts.h"
+#include "texts/texts.h"
 #include "files/file_messages.h"
 #include "files/in_out_file.h"
 #include "files/roll_format.h"

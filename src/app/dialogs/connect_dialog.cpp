@@ -11,7 +11,7 @@
 #include <QTimer>
 
 #include "app/dialogs/run_template.h"
-#include "app/texts.h"
+#include "texts/texts.h"
 #include "remote/link.h"
 #include "remote/remote_instrument_link.h"
 

@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 #include "app/dialogs/run_template.h"
-#include "app/texts.h"
+#include "texts/texts.h"
 #include "devices/detection.h"
 #include "devices/instrument_test.h"
 #include "instrument/instrument_operations.h"

@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "app/resources.h"
-#include "app/texts.h"
+#include "texts/texts.h"
 #include "app/widgets/help_bubble_hook.h"
 #include "settings/settings_keys.h"
 
