@@ -259,9 +259,12 @@ void TDisplay::PlaceVerticalAuto(int channel) {
         }
         return k;
     };
-    const int i = find(0, [&](int value) { return value <= top; });
-    int j = find(i, [&](int value) { return value >= bottom; });
-    j = find(j, [&](int value) { return value <= top; });
+    const auto nearTop = [&](int value) { return value <= top; };
+    const auto nearBottom = [&](int value) { return value >= bottom; };
+    // A trace that begins near its top entered it before the screen: V1 waits for the next
+    // arrival there, so that V2 - V1 is a whole period and not the rest of one.
+    const int i = nearTop(v[0]) ? find(find(0, nearBottom), nearTop) : find(0, nearTop);
+    const int j = find(find(i, nearBottom), nearTop);
 
     bool ran = false;
     auto place = [&](int cursor, int column) {

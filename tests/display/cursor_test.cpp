@@ -337,16 +337,23 @@ TEST(Cursors, VoltmeterMovesTheCursorsEveryPaintButTheFullOne) {
 }
 
 TEST(Cursors, AutomaticVerticalPlacementSpansOnePeriod) {
+    // Starting phases in periods: at 0.25 the highest sample begins the trace at its top, at 0.3
+    // the trace begins just past it.
     for (double period : {80.0, 125.0, 200.0}) {
-        Fixture f;
-        f.d.ShowChannel(1, true);
-        std::copy_n(Sine(period, 100).begin(), ScreenWidth, f.b.begin());
-        f.Record(std::vector<uint8_t>(ScreenWidth, 128));
-        f.d.PlaceVerticalAuto(-1);
-        f.d.Refresh();
-        const int span = f.d.CursorPos(CursorV2) - f.d.CursorPos(CursorV1);
-        EXPECT_NEAR(span, period, 1.0) << "period " << period;
-        EXPECT_EQ(f.host.stored[CursorV2] - f.host.stored[CursorV1], span);
+        for (double phase : {0.0, 0.25, 0.3, 0.5, 0.75}) {
+            Fixture f;
+            f.d.ShowChannel(1, true);
+            for (int x = 0; x < ScreenWidth; ++x) {
+                f.b[x] =
+                    static_cast<uint8_t>(128 + 100 * std::sin(2 * M_PI * (x / period + phase)));
+            }
+            f.Record(std::vector<uint8_t>(ScreenWidth, 128));
+            f.d.PlaceVerticalAuto(-1);
+            f.d.Refresh();
+            const int span = f.d.CursorPos(CursorV2) - f.d.CursorPos(CursorV1);
+            EXPECT_NEAR(span, period, 1.0) << "period " << period << " phase " << phase;
+            EXPECT_EQ(f.host.stored[CursorV2] - f.host.stored[CursorV1], span);
+        }
     }
     Fixture never;
     never.d.ShowChannel(0, true);
