@@ -154,8 +154,10 @@ private:
 
 QString HelpFilePath(HelpBook book) {
     const QString dir = QCoreApplication::applicationDirPath();
+    // Beside the program in the build tree; installed, the programs live in lib/k740 and the
+    // books in share/k740/help.
     for (const QString& candidate :
-         {dir + "/help/" + BookFile(book), dir + "/../share/k740/help/" + BookFile(book)}) {
+         {dir + "/help/" + BookFile(book), dir + "/../../share/k740/help/" + BookFile(book)}) {
         if (QFileInfo::exists(candidate)) {
             return QFileInfo(candidate).canonicalFilePath();
         }
