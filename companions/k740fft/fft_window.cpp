@@ -32,10 +32,23 @@ SpectrumWindow::SpectrumWindow() {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+QString PeakText(const Spectrum& spectrum, int channel) {
+    const int peak = PeakLine(spectrum);
+    if (peak == 0) {
+        return {};
+    }
+    return QString("%1: peak %2, %3 dBV   ")
+        .arg(QChar('A' + channel))
+        .arg(FrequencyText(peak * spectrum.binHz))
+        .arg(spectrum.dbv[peak], 0, 'f', 1);
+}
+
 void SpectrumWindow::SetSpectra(Spectrum a, Spectrum b, QString spanText) {
     spectra_[0] = std::move(a);
     spectra_[1] = std::move(b);
     spanText_ = std::move(spanText);
+    // The legend is also what assistive tools read of the window.
+    setAccessibleDescription((PeakText(spectra_[0], 0) + PeakText(spectra_[1], 1)).trimmed());
     paintPending_ = true;
     update();
 }
@@ -108,15 +121,7 @@ void SpectrumWindow::paintEvent(QPaintEvent*) {
     // Legend: peak of each channel, and the span.
     int x = plot.left();
     for (int ch = 0; ch < 2; ++ch) {
-        const Spectrum& s = spectra_[ch];
-        const int peak = PeakLine(s);
-        if (peak == 0) {
-            continue;
-        }
-        const QString text = QString("%1: peak %2, %3 dBV   ")
-                                 .arg(QChar('A' + ch))
-                                 .arg(FrequencyText(peak * s.binHz))
-                                 .arg(s.dbv[peak], 0, 'f', 1);
+        const QString text = PeakText(spectra_[ch], ch);
         p.setPen(kTraceColours[ch]);
         p.drawText(x, fm.ascent() + 4, text);
         x += fm.horizontalAdvance(text);

@@ -27,5 +27,7 @@ private:
 
 // "12.5 kHz" and the like.
 QString FrequencyText(double hertz);
+// "A: peak 800 Hz, -9.0 dBV   " for channel 0; empty for a spectrum without a peak.
+QString PeakText(const Spectrum& spectrum, int channel);
 
 } // namespace k740::fft

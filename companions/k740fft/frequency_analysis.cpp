@@ -39,7 +39,7 @@ Spectrum ComputeSpectrum(const uint8_t* samples, int count, double samplePeriod,
     for (int k = 0; k <= count / 2; ++k) {
         // A sine of amplitude a gives |X_k| = a * windowSum / 2 at its line.
         const double amplitude = 2 * std::hypot(out[k][0], out[k][1]) / windowSum;
-        result.dbv[k] = 20 * std::log10(std::max(amplitude, 1e-9));
+        result.dbv[k] = std::max(20 * std::log10(amplitude), kFloorDbv);
     }
     fftw_destroy_plan(plan);
     fftw_free(out);
@@ -51,8 +51,8 @@ int PeakLine(const Spectrum& spectrum) {
     if (spectrum.dbv.size() < 2) {
         return 0;
     }
-    return static_cast<int>(std::max_element(spectrum.dbv.begin() + 1, spectrum.dbv.end()) -
-                            spectrum.dbv.begin());
+    const auto peak = std::max_element(spectrum.dbv.begin() + 1, spectrum.dbv.end());
+    return *peak > kFloorDbv ? static_cast<int>(peak - spectrum.dbv.begin()) : 0;
 }
 
 Span SpanOfColumns(int v1, int v2, int zoom, int scrollOffset, int recordLength) {

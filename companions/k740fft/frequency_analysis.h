@@ -5,6 +5,9 @@
 
 namespace k740::fft {
 
+// Lines weaker than a nanovolt, silence included, are shown at this level.
+constexpr double kFloorDbv = -180;
+
 struct Spectrum {
     double binHz = 0;        // frequency step between two lines
     std::vector<double> dbv; // line k is at k * binHz, 0 .. count / 2
@@ -15,7 +18,7 @@ struct Spectrum {
 Spectrum ComputeSpectrum(const uint8_t* samples, int count, double samplePeriod,
                          double voltsPerCount);
 
-// Index of the strongest line above the DC line; 0 for a spectrum without one.
+// Index of the strongest line above the DC line; 0 for a spectrum without one above the floor.
 int PeakLine(const Spectrum& spectrum);
 
 // Memory span [first, first + count) of the columns v1..v2 of a display showing `zoom` samples

@@ -53,6 +53,7 @@ TEST(Spectrum, OffsetDoesNotShowAsALine) {
     for (double v : s.dbv) {
         EXPECT_LT(v, -100);
     }
+    EXPECT_EQ(PeakLine(s), 0) << "a flat trace has no peak to name";
     EXPECT_TRUE(ComputeSpectrum(flat.data(), 3, 1e-6, 0.01).dbv.empty());
 }
 

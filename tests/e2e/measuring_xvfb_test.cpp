@@ -19,9 +19,9 @@
 #include "app/measuring_views.h"
 #include "app/oscilloscope_app.h"
 #include "app/resources.h"
-#include "texts/texts.h"
 #include "instrument/instrument_lifecycle.h"
 #include "instrument/instrument_operations.h"
+#include "texts/texts.h"
 
 namespace {
 
@@ -109,11 +109,25 @@ void Measure(OscilloscopeApp& app, double frequency, double peakToPeak) {
 
     DropFunction(measuring, form ? *form : window, 7, 2);
     WaitRecords(window, 3);
-    bool spectrum = false;
+    QWidget* spectrum = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        spectrum = spectrum || (top->isVisible() && top->windowTitle().contains("FFT"));
+        if (top->isVisible() && top->windowTitle().contains("FFT")) {
+            spectrum = top;
+        }
     }
-    Check(measuring.Functions().On(7) && spectrum, "the FFT window opens with the function on C");
+    Check(measuring.Functions().On(7) && spectrum != nullptr,
+          "the FFT window opens with the function on C");
+    if (spectrum != nullptr) {
+        // The legend, "A: peak 800 Hz, -9.0 dBV", over the span between V1 and V2.
+        const std::string legend = spectrum->accessibleDescription().toStdString();
+        const size_t at = legend.find("A: peak ");
+        const double peak = at == std::string::npos
+                                ? 0
+                                : ValueOf(legend.substr(at + 8, legend.find(',', at) - at - 8));
+        std::printf("spectrum \"%s\"\n", legend.c_str());
+        Check(std::abs(peak - frequency) <= 0.02 * frequency,
+              "the spectrum of A peaks at the sine's frequency within 2 %");
+    }
 }
 
 } // namespace
