@@ -1,10 +1,11 @@
-// Offscreen: the UI-thread time from a click on range plus to the instrument's SetRange, and
-// records per second through the display path with the whole front panel on the screen beside
+// Offscreen: the UI-thread time from a click on range plus to the instrument's SetRange, of a
+// click on the time base, sweep and trigger controls, and records per second through the display path with the whole front panel on the screen beside
 // the display alone (as before the panels).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -14,11 +15,13 @@
 #include "app/display_view.h"
 #include "app/main_window.h"
 #include "app/resources.h"
+#include "app/time_trigger_panels.h"
 #include "texts/texts.h"
 #include "app/vertical_panel_view.h"
 #include "display/readout.h"
 #include "instrument/instrument_lifecycle.h"
 #include "instrument/instrument_state.h"
+#include "panels/sweep_panel.h"
 #include "panels/vertical_panel.h"
 #include "settings/colour_table.h"
 
@@ -83,6 +86,65 @@ void BM_ClickToSetRange(benchmark::State& state) {
     state.counters["us_click_to_SetRange"] = total / std::max(1, ops.setRanges - 1);
 }
 BENCHMARK(BM_ClickToSetRange)->Unit(benchmark::kMicrosecond);
+
+// The second half of the front panel on the real main window: a click (or scroll-bar step) on
+// a control and everything the UI thread does for it, down to the instrument layer. Argument 0:
+// time-base bar step; 1: sweep zoom plus/minus; 2: trigger slope of A. The counter
+// changes_per_click shows that every click really reached the instrument or the display.
+void BM_ClickOnTimeBaseSweepTrigger(benchmark::State& state) {
+    ColourValues colours = DefaultColours();
+    DeviceRegistry registry;
+    TMainWindow window(registry);
+    window.CreateChildren(colours);
+    window.show();
+    QApplication::processEvents();
+    auto* timeBar = window.findChild<QScrollBar*>(QStringLiteral("id5058"));
+    QWidget* sweepPlus = window.findChild<QWidget*>(QStringLiteral("id5061"));
+    QWidget* sweepMinus = window.findChild<QWidget*>(QStringLiteral("id5060"));
+    QWidget* slopeA = window.findChild<QWidget*>(QStringLiteral("id5047"));
+    if (timeBar == nullptr || sweepPlus == nullptr || sweepMinus == nullptr || slopeA == nullptr) {
+        state.SkipWithError("a control of the time base or trigger panel is missing");
+        return;
+    }
+    TDisplay& display = window.DisplayView()->Display();
+    // B sweep on at step 1: plus goes to 2 and minus back (at the whole memory plus does nothing).
+    SweepPanel& sweep = window.TimeTrigger()->Sweep();
+    if (display.Zoom() == 64) {
+        sweep.ToggleBSweep();
+    }
+    sweep.SetStep(1);
+    // What one click changes: the instrument's time base and trigger words, or the zoom.
+    auto observed = [&] {
+        return std::vector<int>{InstrumentState.TimeBase, InstrumentState.TriggerSlope[0],
+                                InstrumentState.TriggerSourceOn[0], display.Zoom()};
+    };
+    int changes = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const std::vector<int> before = observed();
+        const bool forward = n++ % 2 == 0;
+        switch (state.range(0)) {
+        case 0:
+            timeBar->triggerAction(forward ? QAbstractSlider::SliderSingleStepAdd
+                                           : QAbstractSlider::SliderSingleStepSub);
+            break;
+        case 1:
+            Click(forward ? sweepPlus : sweepMinus);
+            break;
+        default:
+            Click(slopeA);
+            break;
+        }
+        changes += observed() != before;
+    }
+    state.counters["changes_per_click"] = static_cast<double>(changes) / std::max(1, n);
+}
+BENCHMARK(BM_ClickOnTimeBaseSweepTrigger)
+    ->ArgName("control")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond);
 
 // Records that differ everywhere, so every trace is redrawn each step.
 std::vector<uint8_t> g_a[2], g_b[2];
