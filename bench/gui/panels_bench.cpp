@@ -1,6 +1,6 @@
 // Offscreen: the UI-thread time from a click on range plus to the instrument's SetRange, of a
-// click on the time base, sweep and trigger controls, and records per second through the display path with the whole front panel on the screen beside
-// the display alone (as before the panels).
+// click on the time base, sweep and trigger controls, and records per second through the display
+// path with the whole front panel on the screen beside the display alone (as before the panels).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -16,7 +16,6 @@
 #include "app/main_window.h"
 #include "app/resources.h"
 #include "app/time_trigger_panels.h"
-#include "texts/texts.h"
 #include "app/vertical_panel_view.h"
 #include "display/readout.h"
 #include "instrument/instrument_lifecycle.h"
@@ -24,6 +23,7 @@
 #include "panels/sweep_panel.h"
 #include "panels/vertical_panel.h"
 #include "settings/colour_table.h"
+#include "texts/texts.h"
 
 namespace k740 {
 namespace {
