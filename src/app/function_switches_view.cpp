@@ -14,7 +14,6 @@
 #include <QUiLoader>
 #include <dlfcn.h>
 
-#include "texts/texts.h"
 #include "app/widgets/help_bubble_hook.h"
 
 namespace k740 {
@@ -146,7 +145,6 @@ FunctionSwitchesView::FunctionSwitchesView(QWidget* area, FunctionSwitches& host
         const int i = n - 1;
         sw->setGeometry(3 + (i % kPerRow) * (kSwitchSize[0] + 1),
                         2 + (i / kPerRow) * kSwitchSize[1], kSwitchSize[0], kSwitchSize[1]);
-        sw->setToolTip(QString::fromUtf8(FunctionTextById(kFunctionIdBase + n)));
         sw->setEnabled(host.Enabled(n));
         sw->show();
         switches_[i] = sw;

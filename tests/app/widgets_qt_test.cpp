@@ -1,6 +1,7 @@
 // The switch family drawn offscreen: faces by class and state, the lamp's colour codes, the
 // three-position faces, the click and the space bar, attachment to a template item and the spin
 // button with its edit.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <memory>
 
 #include "app/resources.h"
-#include "texts/texts.h"
 #include "app/widgets/help_bubble_hook.h"
 #include "app/widgets/tbswitch.h"
 #include "app/widgets/tled.h"
@@ -21,6 +21,7 @@
 #include "app/widgets/tupdownswitch.h"
 #include "app/widgets/txedit.h"
 #include "settings/settings_keys.h"
+#include "texts/texts.h"
 
 namespace k740 {
 namespace {
@@ -347,6 +348,27 @@ TEST(HelpBubbleWindow, ShowsTheControlsTextAndAnyActionOnAControlHidesIt) {
     tipix.ShowIfIdle(6400, pointer, 5050);
     tipix.ShowIfIdle(7500, pointer, 5050);
     EXPECT_TRUE(tipix.isHidden()) << "switched off: no new bubbles";
+}
+
+TEST(HelpBubbleWindow, FunctionSwitchesTakeTheirTextFromTheFunctionLibrary) {
+    void* functions = dlopen(K740FNC_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(functions, nullptr) << dlerror();
+    BindFunctionLibrary(functions);
+    QWidget client;
+    client.resize(644, 449);
+    TTipix tipix(&client);
+    tipix.SetHelpEnabled(true);
+    const QPoint pointer = client.mapToGlobal(QPoint(300, 300));
+    for (int id : {5901, 5907, 5914}) {
+        HideHelpBubble();
+        tipix.ShowIfIdle(1000 * id, pointer, id);
+        tipix.ShowIfIdle(1000 * id + 1100, pointer, id);
+        EXPECT_FALSE(tipix.isHidden()) << id;
+        EXPECT_EQ(tipix.Text(), QString::fromUtf8(FunctionTextById(id))) << id;
+        EXPECT_NE(tipix.Text(), QString::fromUtf8(TextById(1001))) << id << " has its own text";
+    }
+    BindFunctionLibrary(nullptr);
+    dlclose(functions);
 }
 
 TEST(HelpBubbleWindow, TheChoiceSurvivesARestart) {
