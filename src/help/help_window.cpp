@@ -8,6 +8,7 @@
 #include <QHelpContentWidget>
 #include <QHelpEngine>
 #include <QHelpIndexWidget>
+#include <QHelpIndexModel>
 #include <QHelpLink>
 #include <QHelpSearchEngine>
 #include <QHelpSearchQueryWidget>
@@ -97,6 +98,10 @@ public:
                 [this](const QHelpLink& link, const QString&) { browser_->setSource(link.url); });
         connect(filter_, &QLineEdit::textChanged, engine_->indexWidget(),
                 [this](const QString& text) { engine_->indexWidget()->filterIndices(text); });
+        // The index is built in the background: a keyword typed before it is ready applies
+        // when it arrives.
+        connect(engine_->indexModel(), &QHelpIndexModel::indexCreated, this,
+                [this] { engine_->indexWidget()->filterIndices(filter_->text()); });
         connect(filter_, &QLineEdit::returnPressed, engine_->indexWidget(),
                 &QHelpIndexWidget::activateCurrentItem);
         QHelpSearchEngine* search = engine_->searchEngine();
@@ -120,23 +125,18 @@ public:
             tabs_->setCurrentIndex(2);
             break;
         case HelpRequest::Topic:
-        case HelpRequest::UsingHelp: {
-            const QString id = request == HelpRequest::Topic ? topic : QString("help");
-            const QList<QHelpLink> links = engine_->documentsForIdentifier(id);
-            if (!links.isEmpty()) {
-                browser_->setSource(links.first().url);
-            }
+            ShowPage(topic);
             break;
-        }
+        case HelpRequest::UsingHelp:
+            ShowPage("help");
+            break;
         case HelpRequest::Contents:
             tabs_->setCurrentIndex(0);
+            ShowPage("contents");
             break;
         }
         if (browser_->source().isEmpty()) {
-            const QList<QHelpLink> start = engine_->documentsForIdentifier("contents");
-            if (!start.isEmpty()) {
-                browser_->setSource(start.first().url);
-            }
+            ShowPage("contents");
         }
         show();
         raise();
@@ -144,6 +144,14 @@ public:
     }
 
 private:
+    // The page with this keyword id; the page shown stays when there is none.
+    void ShowPage(const QString& id) {
+        const QList<QHelpLink> links = engine_->documentsForIdentifier(id);
+        if (!links.isEmpty()) {
+            browser_->setSource(links.first().url);
+        }
+    }
+
     QHelpEngine* engine_;
     QTabWidget* tabs_;
     QLineEdit* filter_;

@@ -3,12 +3,11 @@
 #pragma once
 #include <QString>
 
+#include "help/help_request.h"
+
 class QWidget;
 
 namespace k740 {
-
-enum class HelpBook { Scope, Viewer };
-enum class HelpRequest { Contents, Index, Search, UsingHelp, Topic };
 
 // The compressed help file of a book, found beside the program (build tree) or in the
 // installed data directory; empty when there is none.
