@@ -12,12 +12,14 @@
 #include "app/display_view.h"
 #include "app/file_commands.h"
 #include "app/hardware_report.h"
+#include "app/help_commands.h"
 #include "app/main_frame_window.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/resources.h"
 #include "app/shell_flags.h"
 #include "app/shp_dialog.h"
+#include "app/viewer_commands.h"
 #include "texts/texts.h"
 #include "app/widgets/ttipix.h"
 #include "instrument/instrument_operations.h"
@@ -155,6 +157,8 @@ void OscilloscopeApp::BindCommands() {
     SetReceivedChatHandler(showChat);
     fileCommands_ = std::make_unique<FileCommands>(*frame_, *mainWindow_);
     frame_->SetCommandHandler(kCommandExit, [this] { frame_->close(); });
+    new HelpCommands(*frame_); // owned by the frame
+    BindViewerCommands(*frame_);
     if (TTipix* tipix = mainWindow_->Tipix()) {
         frame_->Command(kCommandHelpBubbles)->setChecked(tipix->HelpEnabled());
         frame_->SetCommandHandler(kCommandHelpBubbles, [this, tipix] {

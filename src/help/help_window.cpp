@@ -50,7 +50,8 @@ class HelpWindow : public QWidget {
 public:
     HelpWindow(HelpBook book, const QString& qch, QWidget* owner) : QWidget(owner, Qt::Window) {
         setAttribute(Qt::WA_DeleteOnClose);
-        setWindowTitle(book == HelpBook::Scope ? "scope Help" : "K740Prw Help");
+        const QString title = book == HelpBook::Scope ? "scope Help" : "K740Prw Help";
+        setWindowTitle(title);
         const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
         QDir().mkpath(cache);
         engine_ = new QHelpEngine(cache + "/" + QFileInfo(qch).completeBaseName() + ".qhc", this);
@@ -84,6 +85,7 @@ public:
         tabs_->addTab(searchPage, "Search");
         browser_ = new HelpBrowser(engine_, splitter);
         browser_->setObjectName("HelpPage");
+        browser_->document()->setDocumentMargin(12);
         splitter->addWidget(tabs_);
         splitter->addWidget(browser_);
         splitter->setStretchFactor(1, 3);
@@ -92,6 +94,11 @@ public:
         layout->addWidget(splitter);
         resize(900, 600);
 
+        // The title names the page shown, as the window's caption says where the reader is.
+        connect(browser_, &QTextBrowser::sourceChanged, this, [this, title] {
+            const QString page = browser_->documentTitle();
+            setWindowTitle(page.isEmpty() ? title : title + " - " + page);
+        });
         connect(engine_->contentWidget(), &QHelpContentWidget::linkActivated, browser_,
                 [this](const QUrl& url) { browser_->setSource(url); });
         connect(engine_->indexWidget(), &QHelpIndexWidget::documentActivated, browser_,
