@@ -43,7 +43,7 @@ const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new QtEnvi
 
 QWidget* HelpWindowTitled(const QString& title) {
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && window->windowTitle() == title) {
+        if (window->isVisible() && window->windowTitle().startsWith(title)) {
             return window;
         }
     }
