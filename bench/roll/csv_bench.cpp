@@ -1,14 +1,18 @@
 // `k740roll csv` on generated two-channel recordings of several sizes beside `cat` of the same
 // files: output rate of each into a pipe read by this program, by wall-clock time and by the
-// program's own CPU time (steadier on a busy machine), the exporter's peak memory and the ratio
-// of the rates, in one run. The recordings are deleted afterwards.
+// program's own CPU time (steadier on a busy machine), the exporter's peak memory, the ratio
+// of the rates and a digest of the CSV (the recordings are generated the same way every time, so
+// two builds of the exporter that write the same bytes show the same digest), in one run. The
+// recordings are deleted afterwards.
 // Usage: csv_bench [SAMPLES...] (default 1000000 10000000 100000000).
 #include "files/in_out_file.h"
 #include "files/roll_format.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -19,10 +23,53 @@
 
 namespace {
 
+// A 64-bit digest of a byte stream handed over in pieces of any size, taken eight bytes at a
+// time so that it keeps up with the exporter.
+class StreamDigest {
+public:
+    void Add(const char* p, size_t n) {
+        while (fill_ > 0 && n > 0) {
+            pending_[fill_++] = *p++;
+            --n;
+            if (fill_ == sizeof pending_) {
+                Mix(pending_);
+                fill_ = 0;
+            }
+        }
+        for (; n >= 8; p += 8, n -= 8) {
+            Mix(p);
+        }
+        std::memcpy(pending_, p, n);
+        fill_ = n;
+    }
+    uint64_t Value() const {
+        // The tail and the length of the stream go in last.
+        uint64_t h = hash_;
+        for (size_t i = 0; i < fill_; ++i) {
+            h = (h ^ static_cast<uint8_t>(pending_[i])) * kMultiplier;
+        }
+        return (h ^ fill_) * kMultiplier;
+    }
+
+private:
+    static constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+    void Mix(const char* p) {
+        uint64_t word = 0;
+        std::memcpy(&word, p, sizeof word);
+        hash_ = (hash_ ^ word) * kMultiplier;
+        hash_ ^= hash_ >> 29;
+    }
+
+    uint64_t hash_ = 0xCBF29CE484222325u;
+    char pending_[8] = {};
+    size_t fill_ = 0;
+};
+
 struct Run {
     double seconds = 0;
     double cpuSeconds = 0; // the program's own, user and system
     uint64_t bytes = 0;
+    uint64_t digest = 0;
     long peakKiB = 0;
     bool ok = false;
 };
@@ -81,13 +128,16 @@ Run Measure(std::vector<std::string> argv) {
     }
     ::close(pipeFds[1]);
     std::vector<char> buffer(1 << 20);
+    StreamDigest digest;
     for (;;) {
         const ssize_t r = ::read(pipeFds[0], buffer.data(), buffer.size());
         if (r <= 0) {
             break;
         }
         run.bytes += static_cast<uint64_t>(r);
+        digest.Add(buffer.data(), static_cast<size_t>(r));
     }
+    run.digest = digest.Value();
     ::close(pipeFds[0]);
     int status = 0;
     rusage usage{};
@@ -122,10 +172,12 @@ int main(int argc, char** argv) {
     }
     const std::string dir = templ;
     const std::string exporter = ExporterPath(argv[0]);
-    std::printf("%11s %9s %9s %11s %9s %8s %9s %11s %8s %8s\n", "samples", "csv MB", "csv MB/s",
-                "csv MB/cpus", "peak MiB", "cat MB", "cat MB/s", "cat MB/cpus", "csv/cat",
-                "per cpus");
+    std::printf("%11s %9s %9s %11s %9s %8s %9s %11s %8s %8s %17s\n", "samples", "csv MB",
+                "csv MB/s", "csv MB/cpus", "peak MiB", "cat MB", "cat MB/s", "cat MB/cpus",
+                "csv/cat", "per cpus", "csv digest");
     int failures = 0;
+    double leastPeak = 0;
+    double mostPeak = 0;
     for (const uint64_t samples : sizes) {
         const std::string base = dir + "/rec" + std::to_string(samples);
         if (!Generate(base + ".dta", samples, 1) || !Generate(base + ".dtb", samples, 2)) {
@@ -145,12 +197,19 @@ int main(int argc, char** argv) {
         const double catRate = static_cast<double>(cat.bytes) / cat.seconds / 1e6;
         const double csvCpuRate = static_cast<double>(csv.bytes) / csv.cpuSeconds / 1e6;
         const double catCpuRate = static_cast<double>(cat.bytes) / cat.cpuSeconds / 1e6;
-        std::printf("%11llu %9.1f %9.1f %11.1f %9.1f %8.1f %9.1f %11.1f %8.3f %8.3f\n",
+        const double peakMiB = static_cast<double>(csv.peakKiB) / 1024;
+        std::printf("%11llu %9.1f %9.1f %11.1f %9.1f %8.1f %9.1f %11.1f %8.3f %8.3f %17llx\n",
                     static_cast<unsigned long long>(samples), static_cast<double>(csv.bytes) / 1e6,
-                    csvRate, csvCpuRate, static_cast<double>(csv.peakKiB) / 1024,
-                    static_cast<double>(cat.bytes) / 1e6, catRate, catCpuRate, csvRate / catRate,
-                    csvCpuRate / catCpuRate);
+                    csvRate, csvCpuRate, peakMiB, static_cast<double>(cat.bytes) / 1e6, catRate,
+                    catCpuRate, csvRate / catRate, csvCpuRate / catCpuRate,
+                    static_cast<unsigned long long>(csv.digest));
         std::fflush(stdout);
+        leastPeak = leastPeak == 0 ? peakMiB : std::min(leastPeak, peakMiB);
+        mostPeak = std::max(mostPeak, peakMiB);
+    }
+    if (mostPeak > 0) {
+        std::printf("exporter peak memory: %.1f to %.1f MiB over these sizes\n", leastPeak,
+                    mostPeak);
     }
     std::filesystem::remove_all(dir);
     return failures == 0 ? 0 : 1;

@@ -1,6 +1,6 @@
 // Fuzz target: the index of a recording body from arbitrary bytes, built whole and in pieces
-// (pyramid included), decoding from every block index entry and every 256-sample start, and
-// the pyramid's figures of stretches against the decoded samples.
+// (pyramid included) and without summaries, decoding from every block index entry and every
+// 256-sample start, and the pyramid's figures of stretches against the decoded samples.
 #include "files/roll_format.h"
 #include "viewer/roll_decoder.h"
 #include "viewer/roll_index.h"
@@ -30,6 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         indexer.Feed(body + at, std::min(piece, n - at));
     }
     if (!(indexer.Finish() == whole)) {
+        __builtin_trap();
+    }
+    // Without summaries: the same index but for the pyramid and the starts.
+    RollIndex lean = whole;
+    lean.starts.clear();
+    lean.pyramid = RollPyramid();
+    if (!(IndexRollBody(body, n, kRollHeaderSize, RollSummaries::Skipped) == lean)) {
         __builtin_trap();
     }
     if (whole.sampleCount > n || whole.blocks.size() != whole.sampleCount / kRollBlockSamples + 3) {

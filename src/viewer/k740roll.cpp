@@ -44,10 +44,12 @@ int main(int argc, char** argv) {
     }
     k740::TRollDataSource a;
     k740::TRollDataSource b;
-    // The samples are read in order through windows of a few MiB, so memory stays bounded
-    // whatever the recording's size.
-    a.SetWindowLimit(kWindowSamples);
-    b.SetWindowLimit(kWindowSamples);
+    // The samples are read in order through windows of a few MiB and the index holds no
+    // summaries, so memory stays bounded whatever the recording's size.
+    for (k740::TRollDataSource* source : {&a, &b}) {
+        source->SetWindowLimit(kWindowSamples);
+        source->SetSummaries(k740::RollSummaries::Skipped);
+    }
     const std::string base = k740::RecordingBaseName(name);
     if (!k740::OpenRecording(base, a, b)) {
         std::fprintf(stderr, "k740roll: cannot open %s.dta or %s.dtb\n", base.c_str(),

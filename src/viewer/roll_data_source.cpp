@@ -47,7 +47,7 @@ void TRollDataSource::Close() {
     windowLength_ = 0;
     windowStart_ = 0;
     windowAllocated_ = 0;
-    indexer_ = RollIndexer(kRollHeaderSize);
+    indexer_ = RollIndexer(kRollHeaderSize, summaries_);
     changes_.clear();
     sampleCount_ = 0;
     segment_ = OriginSegment{};

@@ -78,6 +78,9 @@ public:
 
     // Caps the window at n samples instead of the memory budget (0: the budget rules).
     void SetWindowLimit(uint64_t n) { windowLimit_ = n; }
+    // Whether the next Open builds the pyramid and the 256-sample starts (built by default).
+    // Without them Pyramid() is empty: only for readers that take the samples in order.
+    void SetSummaries(RollSummaries summaries) { summaries_ = summaries; }
     uint64_t WindowStart() const { return windowStart_; }
     uint64_t WindowLength() const { return windowLength_; }
 
@@ -111,6 +114,7 @@ private:
     std::string fileName_;
     uint64_t fileSize_ = 0;
     uint64_t sampleCount_ = 0;
+    RollSummaries summaries_ = RollSummaries::Built;
     RollIndexer indexer_{0};
     uint64_t fileId_[2] = {0, 0}; // device and inode, to tell a replaced file
     uint64_t windowCapacity_ = 0; // the most the window may hold

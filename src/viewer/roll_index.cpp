@@ -30,11 +30,19 @@ const uint8_t* FindRollMarkByte(const uint8_t* p, const uint8_t* end) {
     return p;
 }
 
-RollIndexer::RollIndexer(uint64_t bodyOffset) : offset_(bodyOffset) {}
+RollIndexer::RollIndexer(uint64_t bodyOffset, RollSummaries summaries)
+    : offset_(bodyOffset), summaries_(summaries) {}
+
+uint64_t RollIndexer::MarkEvery() const {
+    return summaries_ == RollSummaries::Built ? RollPyramid::kBaseSamples : kRollBlockSamples;
+}
 
 void RollIndexer::MarkStart(uint64_t sample, uint64_t offset) {
     if (sample % kRollBlockSamples == 0) {
         index_.blocks.push_back(offset);
+    }
+    if (summaries_ == RollSummaries::Skipped) {
+        return;
     }
     // Past 4 GiB inside one block (a body of almost nothing but records) the decoder starts at
     // the block entry instead.
@@ -43,14 +51,14 @@ void RollIndexer::MarkStart(uint64_t sample, uint64_t offset) {
 }
 
 void RollIndexer::StartSample(uint64_t offset) {
-    if (index_.sampleCount % RollPyramid::kBaseSamples == 0) {
+    if (index_.sampleCount % MarkEvery() == 0) {
         MarkStart(index_.sampleCount, offset);
     }
 }
 
 void RollIndexer::AddPlainRun(uint64_t runOffset, uint64_t length) {
     const uint64_t first = index_.sampleCount;
-    const uint64_t step = RollPyramid::kBaseSamples;
+    const uint64_t step = MarkEvery();
     for (uint64_t k = (first + step - 1) / step * step; k < first + length; k += step) {
         MarkStart(k, runOffset + (k - first));
     }
@@ -92,14 +100,18 @@ void RollIndexer::Feed(const uint8_t* data, size_t n) {
         if (inEscape_) {
             // Whatever follows an escape byte is the sample it stands for.
             inEscape_ = false;
-            index_.pyramid.Add(*p == kRollEscapedFF ? kRollRecordStart : kRollEscape);
+            if (summaries_ == RollSummaries::Built) {
+                index_.pyramid.Add(*p == kRollEscapedFF ? kRollRecordStart : kRollEscape);
+            }
             ++index_.sampleCount;
             ++p;
             continue;
         }
         const uint8_t* mark = FindRollMarkByte(p, end);
         if (mark > p) {
-            index_.pyramid.AddRun(p, static_cast<size_t>(mark - p));
+            if (summaries_ == RollSummaries::Built) {
+                index_.pyramid.AddRun(p, static_cast<size_t>(mark - p));
+            }
             AddPlainRun(offset_ + (p - data), static_cast<uint64_t>(mark - p));
             p = mark;
             continue;
@@ -118,6 +130,9 @@ void RollIndexer::Feed(const uint8_t* data, size_t n) {
 
 void RollIndexer::Reserve(uint64_t bodyBytes) {
     index_.blocks.reserve(static_cast<size_t>(bodyBytes / kRollBlockSamples + 3));
+    if (summaries_ == RollSummaries::Skipped) {
+        return;
+    }
     index_.starts.reserve(static_cast<size_t>(bodyBytes / RollPyramid::kBaseSamples + 1));
     index_.pyramid.Reserve(bodyBytes);
 }
@@ -132,8 +147,9 @@ const RollIndex& RollIndexer::Finish() {
     return index_;
 }
 
-RollIndex IndexRollBody(const uint8_t* body, size_t n, uint64_t bodyOffset) {
-    RollIndexer indexer(bodyOffset);
+RollIndex IndexRollBody(const uint8_t* body, size_t n, uint64_t bodyOffset,
+                        RollSummaries summaries) {
+    RollIndexer indexer(bodyOffset, summaries);
     indexer.Feed(body, n);
     return indexer.Finish();
 }

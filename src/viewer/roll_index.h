@@ -1,6 +1,6 @@
 // The index of a roll-mode recording file, built in one sequential pass over its body: sample
-// count, record list, range list, the block index for random access and the min/max/sum pyramid.
-// A growing file's index is extended by feeding the indexer the new bytes.
+// count, record list, range list, the block index for random access and, unless left out, the
+// min/max/sum pyramid. A growing file's index is extended by feeding the indexer the new bytes.
 #pragma once
 #include "viewer/roll_pyramid.h"
 
@@ -46,11 +46,18 @@ struct RollIndex {
     bool operator==(const RollIndex&) const = default;
 };
 
+// Whether an index holds the summaries. They cost about 1/32 byte per sample, which a reader
+// that only walks the samples in order (an export) has no use for.
+enum class RollSummaries {
+    Built,   // the pyramid and the 256-sample starts: columns of any width, a few samples anywhere
+    Skipped, // neither: samples are found through the block index alone
+};
+
 // Builds a RollIndex from the body handed over in pieces of any size. Bytes after the last
 // complete sample or record (a torn record, a lone escape byte) are ignored.
 class RollIndexer {
 public:
-    explicit RollIndexer(uint64_t bodyOffset);
+    explicit RollIndexer(uint64_t bodyOffset, RollSummaries summaries = RollSummaries::Built);
 
     void Feed(const uint8_t* data, size_t n);
     // Room for a body of that many bytes (never fewer bytes than samples), so that the index
@@ -66,6 +73,8 @@ public:
     uint64_t SampleCount() const { return index_.sampleCount; }
 
 private:
+    // Samples whose start is marked: every 256th with summaries, else every block's first.
+    uint64_t MarkEvery() const;
     void AddPlainRun(uint64_t runOffset, uint64_t length);
     void StartSample(uint64_t offset);
     void MarkStart(uint64_t sample, uint64_t offset);
@@ -73,6 +82,7 @@ private:
 
     RollIndex index_;
     uint64_t offset_;
+    RollSummaries summaries_;
     uint8_t record_[12] = {};
     size_t recordFill_ = 0;
     bool inEscape_ = false;
@@ -81,7 +91,8 @@ private:
 };
 
 // Builds the index of a whole body held in memory (the file from offset bodyOffset on).
-RollIndex IndexRollBody(const uint8_t* body, size_t n, uint64_t bodyOffset);
+RollIndex IndexRollBody(const uint8_t* body, size_t n, uint64_t bodyOffset,
+                        RollSummaries summaries = RollSummaries::Built);
 
 // First byte at or after p that is a record start or an escape, or end.
 const uint8_t* FindRollMarkByte(const uint8_t* p, const uint8_t* end);

@@ -216,22 +216,33 @@ TEST_F(RollDataSourceTest, ReadSamplesAnywhereLeaveTheWindowAlone) {
         }
     }
     testing::WriteRecording(dir_ / "r.dta", items);
-    TRollDataSource source;
-    source.SetWindowLimit(1000);
-    ASSERT_TRUE(source.Open(Path("r.dta"), false, false));
-    for (int i = 0; i < 300; ++i) {
-        const uint64_t first = rng() % samples.size();
-        const uint64_t n = std::min<uint64_t>(rng() % 700, samples.size() - first);
-        std::vector<uint8_t> got(n);
-        ASSERT_TRUE(source.ReadSamples(first, n, got.data()));
-        ASSERT_TRUE(std::equal(got.begin(), got.end(), samples.begin() + static_cast<long>(first)))
-            << first << " + " << n;
+    // Without the summaries the samples are found from the block index alone.
+    for (const RollSummaries summaries : {RollSummaries::Built, RollSummaries::Skipped}) {
+        SCOPED_TRACE(summaries == RollSummaries::Built ? "summaries built" : "summaries skipped");
+        TRollDataSource source;
+        source.SetWindowLimit(1000);
+        source.SetSummaries(summaries);
+        ASSERT_TRUE(source.Open(Path("r.dta"), false, false));
+        EXPECT_EQ(source.Index().starts.empty(), summaries == RollSummaries::Skipped);
+        for (int i = 0; i < 300; ++i) {
+            const uint64_t first = rng() % samples.size();
+            const uint64_t n = std::min<uint64_t>(rng() % 700, samples.size() - first);
+            std::vector<uint8_t> got(n);
+            ASSERT_TRUE(source.ReadSamples(first, n, got.data()));
+            ASSERT_TRUE(
+                std::equal(got.begin(), got.end(), samples.begin() + static_cast<long>(first)))
+                << first << " + " << n;
+        }
+        EXPECT_EQ(source.WindowStart(), 0u);
+        // Walking every sample in order moves the window through the whole recording.
+        for (uint64_t i = 0; i < samples.size(); ++i) {
+            ASSERT_EQ(source.Sample(i), samples[i]) << i;
+        }
+        uint8_t past[4] = {1, 1, 1, 1};
+        EXPECT_FALSE(source.ReadSamples(samples.size() - 2, 4, past));
+        EXPECT_EQ(past[1], samples.back());
+        EXPECT_EQ(past[2], 0);
     }
-    EXPECT_EQ(source.WindowStart(), 0u);
-    uint8_t past[4] = {1, 1, 1, 1};
-    EXPECT_FALSE(source.ReadSamples(samples.size() - 2, 4, past));
-    EXPECT_EQ(past[1], samples.back());
-    EXPECT_EQ(past[2], 0);
 }
 
 TEST_F(RollDataSourceTest, ProgressRunsUpToTheFileSize) {

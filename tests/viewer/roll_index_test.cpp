@@ -81,8 +81,16 @@ RollIndex ExpectedIndex(const Body& body, uint64_t length, uint64_t base) {
     return index;
 }
 
-RollIndex IndexInPieces(const std::vector<uint8_t>& bytes, const std::vector<size_t>& pieces) {
-    RollIndexer indexer(kRollHeaderSize);
+// The index without its summaries: what an indexer that skips them must build.
+RollIndex WithoutSummaries(RollIndex index) {
+    index.starts.clear();
+    index.pyramid = RollPyramid();
+    return index;
+}
+
+RollIndex IndexInPieces(const std::vector<uint8_t>& bytes, const std::vector<size_t>& pieces,
+                        RollSummaries summaries = RollSummaries::Built) {
+    RollIndexer indexer(kRollHeaderSize, summaries);
     size_t at = 0;
     for (size_t i = 0; at < bytes.size(); ++i) {
         const size_t n = std::min(pieces[i % pieces.size()], bytes.size() - at);
@@ -99,8 +107,11 @@ TEST(RollIndexer, PiecesOfAnySizeGiveTheIndexOfTheWholeBody) {
     const std::vector<std::vector<size_t>> splits = {
         {16384}, {1}, {11, 1, 12, 2}, {16383, 16385}, {4096, 13, 7},
     };
+    const RollIndex lean = WithoutSummaries(whole);
     for (const auto& split : splits) {
         EXPECT_EQ(IndexInPieces(body.bytes, split), whole) << "first piece " << split[0];
+        EXPECT_EQ(IndexInPieces(body.bytes, split, RollSummaries::Skipped), lean)
+            << "without summaries, first piece " << split[0];
     }
 }
 
@@ -123,6 +134,9 @@ TEST(RollIndexer, TornTailsAreIgnored) {
     for (uint64_t length = 0; length <= body.bytes.size(); ++length) {
         const RollIndex index = IndexRollBody(body.bytes.data(), length, kRollHeaderSize);
         ASSERT_EQ(index, ExpectedIndex(body, length, kRollHeaderSize)) << "cut at " << length;
+        ASSERT_EQ(IndexRollBody(body.bytes.data(), length, kRollHeaderSize, RollSummaries::Skipped),
+                  WithoutSummaries(index))
+            << "without summaries, cut at " << length;
     }
 }
 
@@ -151,6 +165,7 @@ TEST(RollIndexer, RandomBytesNeverBreakTheIndex) {
         EXPECT_LE(index.records.size() * 12, bytes.size());
         EXPECT_EQ(index.blocks.size(), index.sampleCount / kRollBlockSamples + 3);
         EXPECT_EQ(IndexInPieces(bytes, {3, 1000}), index);
+        EXPECT_EQ(IndexInPieces(bytes, {3, 1000}, RollSummaries::Skipped), WithoutSummaries(index));
     }
 }
 
