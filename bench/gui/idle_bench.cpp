@@ -1,6 +1,8 @@
 // The main program's own CPU use and its records and repaints per second, with the real program
 // objects and message loop (offscreen) and the virtual instrument served by zulepbd, at a few
 // time bases. Each time base runs in a fresh child process, so each figure is one program's.
+// The machine's load average is printed with each line: on a shared machine the records per
+// second at fast time bases depend on it.
 // Usage: idle_bench [SECONDS] (default 5 measured seconds after 2 seconds of settling).
 #include <QApplication>
 #include <QEvent>
@@ -23,9 +25,9 @@
 #include "app/main_window.h"
 #include "app/oscilloscope_app.h"
 #include "app/resources.h"
-#include "texts/texts.h"
 #include "instrument/instrument_lifecycle.h"
 #include "instrument/instrument_operations.h"
+#include "texts/texts.h"
 
 namespace k740 {
 namespace {
@@ -61,8 +63,11 @@ double CpuSeconds() {
 // One program run at one time base: prints its line and returns the exit status.
 int MeasureOne(const TimeBaseCase& tb, const std::string& home, int seconds, int argc,
                char** argv) {
+    // One screen per record (B sweep at step 1). On a first start the whole memory is shown, so
+    // each record would be 64 screens long and take 64 times as long to acquire.
     std::ofstream(home + "/SCOPE.INI")
-        << "[Vertical]\nRange_A=6\nRange_B=5\n[TimeBase]\nTimeBase=" << tb.index << "\n";
+        << "[Vertical]\nRange_A=6\nRange_B=5\n[TimeBase]\nTimeBase=" << tb.index
+        << "\n[Sweep]\nB_Sweep=On\nSweep_Step=1\n";
     QApplication qt(argc, argv);
     InstrumentLayerLifetime instrument;
     CompanionStatus companions;
@@ -98,10 +103,14 @@ int MeasureOne(const TimeBaseCase& tb, const std::string& home, int seconds, int
             QTimer::singleShot(kSettleMs + seconds * 1000, [&] {
                 const double wall = std::chrono::duration<double>(Clock::now() - start).count();
                 const double cpu = CpuSeconds() - cpuStart;
-                std::printf("%-10s  cpu %5.1f %% of a core  records %7.1f /s  repaints %7.1f /s\n",
+                double load[3] = {0, 0, 0};
+                getloadavg(load, 3);
+                std::printf("%-10s  cpu %5.1f %% of a core  records %7.1f /s  repaints %7.1f /s  "
+                            "load average %.2f %.2f %.2f\n",
                             tb.name, 100 * cpu / wall,
                             static_cast<double>(window->RecordsTaken() - recordsStart) / wall,
-                            static_cast<double>(counter.paints - paintsStart) / wall);
+                            static_cast<double>(counter.paints - paintsStart) / wall, load[0],
+                            load[1], load[2]);
                 std::fflush(stdout);
                 // Ends the loop without closing the windows (which asks first).
                 QApplication::exit(0);
