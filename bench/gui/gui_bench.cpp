@@ -14,15 +14,15 @@
 #include <cstring>
 #include <vector>
 
-#include "app/acquisition_cycle.h"
-#include "app/display_view.h"
-#include "app/main_window.h"
-#include "app/oscilloscope_app.h"
-#include "app/resources.h"
-#include "texts/texts.h"
+#include "app/cycle/acquisition_cycle.h"
+#include "app/resources/resource_library.h"
+#include "app/shell/display_view.h"
+#include "app/shell/main_window.h"
+#include "app/shell/oscilloscope_app.h"
 #include "instrument/instrument_lifecycle.h"
 #include "instrument/instrument_state.h"
 #include "settings/colour_table.h"
+#include "texts/texts.h"
 
 namespace k740 {
 namespace {

@@ -21,10 +21,10 @@
 #include <unistd.h>
 
 #include "../../tests/instrument/child_process.h"
-#include "app/display_view.h"
-#include "app/main_window.h"
-#include "app/oscilloscope_app.h"
-#include "app/resources.h"
+#include "app/resources/resource_library.h"
+#include "app/shell/display_view.h"
+#include "app/shell/main_window.h"
+#include "app/shell/oscilloscope_app.h"
 #include "instrument/instrument_lifecycle.h"
 #include "instrument/instrument_operations.h"
 #include "texts/texts.h"

@@ -11,12 +11,12 @@
 #include <cstring>
 #include <vector>
 
-#include "app/acquisition_cycle.h"
-#include "app/display_view.h"
-#include "app/main_window.h"
-#include "app/resources.h"
-#include "app/time_trigger_panels.h"
-#include "app/vertical_panel_view.h"
+#include "app/cycle/acquisition_cycle.h"
+#include "app/panel_views/time_trigger_panels.h"
+#include "app/panel_views/vertical_panel_view.h"
+#include "app/resources/resource_library.h"
+#include "app/shell/display_view.h"
+#include "app/shell/main_window.h"
 #include "display/readout.h"
 #include "instrument/instrument_lifecycle.h"
 #include "instrument/instrument_state.h"

@@ -13,11 +13,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/display_view.h"
-#include "app/main_frame_window.h"
-#include "app/main_window.h"
-#include "app/resources.h"
-#include "app/shell_flags.h"
+#include "app/resources/resource_library.h"
+#include "app/shell/display_view.h"
+#include "app/shell/main_frame_window.h"
+#include "app/shell/main_window.h"
+#include "app/startup/shell_flags.h"
 #include "settings/colour_table.h"
 #include "settings/settings_keys.h"
 

@@ -18,7 +18,7 @@
 #include "app/dialogs/colour_dialog.h"
 #include "app/dialogs/device_dialogs.h"
 #include "app/dialogs/tool_dialogs.h"
-#include "app/resources.h"
+#include "app/resources/resource_library.h"
 #include "texts/texts.h"
 
 namespace k740 {

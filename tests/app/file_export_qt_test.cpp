@@ -14,9 +14,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/display_view.h"
-#include "app/protocol_printout.h"
-#include "app/resources.h"
+#include "app/dialogs/protocol_printout.h"
+#include "app/resources/resource_library.h"
+#include "app/shell/display_view.h"
 #include "files/picture_export.h"
 #include "settings/colour_table.h"
 

@@ -2,8 +2,8 @@
 // and the viewer's command line, without a screen.
 #include <gtest/gtest.h>
 
-#include "app/help_menu.h"
-#include "app/viewer_launch.h"
+#include "app/menu/help_menu.h"
+#include "app/menu/viewer_launch.h"
 
 namespace k740 {
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/display_view.h"
-#include "app/main_window.h"
-#include "app/resources.h"
+#include "app/resources/resource_library.h"
+#include "app/shell/display_view.h"
+#include "app/shell/main_window.h"
 #include "devices/device_registry.h"
 #include "instrument/instrument_state.h"
 #include "settings/colour_table.h"

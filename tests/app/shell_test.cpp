@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/acquisition_cycle.h"
-#include "app/cycle_flags.h"
-#include "app/hardware_report.h"
-#include "app/layout_scale.h"
-#include "app/shell_flags.h"
-#include "app/step_pacing.h"
+#include "app/cycle/acquisition_cycle.h"
+#include "app/cycle/cycle_flags.h"
+#include "app/cycle/step_pacing.h"
+#include "app/startup/hardware_report.h"
+#include "app/startup/layout_scale.h"
+#include "app/startup/shell_flags.h"
 #include "instrument/instrument_state.h"
 
 namespace k740 {

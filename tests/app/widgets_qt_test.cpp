@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/resources.h"
+#include "app/resources/resource_library.h"
 #include "app/widgets/help_bubble_hook.h"
 #include "app/widgets/tbswitch.h"
 #include "app/widgets/tled.h"

@@ -13,12 +13,12 @@
 #include <dlfcn.h>
 #include <string>
 
-#include "app/display_view.h"
-#include "app/function_switches_view.h"
-#include "app/main_window.h"
-#include "app/measuring_views.h"
-#include "app/oscilloscope_app.h"
-#include "app/resources.h"
+#include "app/panel_views/function_switches_view.h"
+#include "app/panel_views/measuring_views.h"
+#include "app/resources/resource_library.h"
+#include "app/shell/display_view.h"
+#include "app/shell/main_window.h"
+#include "app/shell/oscilloscope_app.h"
 #include "instrument/instrument_lifecycle.h"
 #include "instrument/instrument_operations.h"
 #include "texts/texts.h"

@@ -4,8 +4,8 @@
 //   roll_recording_client DIRECTORY NAME ADDRESS
 // Prints "recorded N" (samples per channel in the files) about ten times a second until killed
 // or until standard input closes.
-#include "app/acquisition_cycle.h"
-#include "app/cycle_flags.h"
+#include "app/cycle/acquisition_cycle.h"
+#include "app/cycle/cycle_flags.h"
 #include "instrument/instrument_lifecycle.h"
 #include "instrument/instrument_operations.h"
 #include "instrument/instrument_state.h"

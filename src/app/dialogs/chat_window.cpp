@@ -8,7 +8,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "app/resources.h"
+#include "app/resources/resource_library.h"
 #include "texts/texts.h"
 
 namespace k740 {

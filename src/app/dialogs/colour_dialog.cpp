@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "app/dialogs/run_template.h"
+#include "app/dialogs/template_dialog.h"
 
 namespace k740 {
 

@@ -10,10 +10,10 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/dialogs/run_template.h"
-#include "texts/texts.h"
+#include "app/dialogs/template_dialog.h"
 #include "remote/link.h"
 #include "remote/remote_instrument_link.h"
+#include "texts/texts.h"
 
 namespace k740 {
 

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/dialogs/run_template.h"
+#include "app/dialogs/template_dialog.h"
 #include "devices/device_setup.h"
 
 namespace k740 {

@@ -7,11 +7,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "app/dialogs/run_template.h"
-#include "texts/texts.h"
+#include "app/dialogs/template_dialog.h"
 #include "devices/detection.h"
 #include "devices/instrument_test.h"
 #include "instrument/instrument_operations.h"
+#include "texts/texts.h"
 
 namespace k740 {
 

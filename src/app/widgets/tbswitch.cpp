@@ -1,7 +1,7 @@
 // Faces of the bitmap classes of the switch family.
 #include "app/widgets/tbswitch.h"
 
-#include "app/resources.h"
+#include "app/resources/resource_library.h"
 
 namespace k740 {
 

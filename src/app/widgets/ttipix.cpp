@@ -5,10 +5,10 @@
 #include <QCursor>
 #include <QPainter>
 
-#include "app/resources.h"
-#include "texts/texts.h"
+#include "app/resources/resource_library.h"
 #include "app/widgets/help_bubble_hook.h"
 #include "settings/settings_keys.h"
+#include "texts/texts.h"
 
 namespace k740 {
 

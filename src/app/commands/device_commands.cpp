@@ -1,0 +1,189 @@
+// The device, colour and chat commands of the frame and the start-up connection.
+#include "app/commands/device_commands.h"
+
+#include <QAbstractSlider>
+#include <QAction>
+#include <QComboBox>
+
+#include "app/dialogs/colour_dialog.h"
+#include "app/dialogs/connect_dialog.h"
+#include "app/dialogs/device_dialogs.h"
+#include "app/dialogs/tool_dialogs.h"
+#include "app/resources/resource_library.h"
+#include "app/shell/display_view.h"
+#include "app/shell/main_frame_window.h"
+#include "app/shell/main_window.h"
+#include "app/shell/message_box.h"
+#include "app/startup/hardware_report.h"
+#include "app/startup/shell_flags.h"
+#include "app/widgets/tswitch.h"
+#include "app/widgets/txedit.h"
+#include "instrument/instrument_operations.h"
+#include "remote/client_protocol.h"
+#include "settings/colour_table.h"
+#include "settings/settings_keys.h"
+
+namespace k740 {
+
+namespace {
+constexpr int kChangeDevice = 106;
+constexpr int kAddDevice = 107;
+constexpr int kDeleteDevice = 122;
+constexpr int kDetect = 117;
+constexpr int kTest = 112;
+constexpr int kShielding = 120;
+constexpr int kColours = 113;
+constexpr int kChat = 138;
+constexpr int kTimeBar = 5058;
+} // namespace
+
+DeviceCommands::DeviceCommands(DeviceRegistry& registry, TMainWindow& mainWindow)
+    : registry_(registry), mainWindow_(mainWindow), setup_(registry, *this) {}
+
+DeviceCommands::~DeviceCommands() {
+    WriteShielding(InstrumentState.ShieldingDepth);
+}
+
+void DeviceCommands::Bind(TMainFrameWindow& frame) {
+    frame_ = &frame;
+    SetShieldingDepth(static_cast<uint8_t>(ReadShielding()));
+    frame.SetCommandHandler(kChangeDevice, [this] { setup_.ChangeDevice(false); });
+    frame.SetCommandHandler(kAddDevice, [this] { setup_.AddDevice(); });
+    frame.SetCommandHandler(kDeleteDevice, [this] { setup_.DeleteDevice(); });
+    frame.SetCommandHandler(kDetect, [this] { RunDetectDialog(frame_); });
+    frame.SetCommandHandler(kTest, [this] { OpenTestDialog(*this); });
+    frame.SetCommandHandler(kShielding, [this] {
+        const int depth = RunShieldDialog(frame_, InstrumentState.ShieldingDepth);
+        if (depth >= 0) {
+            SetShieldingDepth(static_cast<uint8_t>(depth));
+        }
+    });
+    frame.SetCommandHandler(kColours, [this] {
+        RunColourDialog(frame_, ColourTable());
+        mainWindow_.update();
+        RepaintDisplay();
+    });
+    frame.SetCommandHandler(kChat, [this] { OpenChat(Peer()); });
+}
+
+ChatPeer DeviceCommands::Peer() const {
+    return {[] { return InstrumentState.Remote && RemoteState().ServerConnected.load(); },
+            [](const std::string& text) { SendChatText(text); },
+            [this] {
+                const TDevice* device = registry_.DeviceInUse();
+                return device != nullptr && device->Remote ? device->Server : std::string();
+            }};
+}
+
+bool DeviceCommands::EditDevice(TDevice& record) {
+    return RunDeviceDialog(frame_, record);
+}
+
+std::optional<int> DeviceCommands::ChooseDeviceToDelete(const std::vector<std::string>& names) {
+    return RunDeleteDialog(frame_, names);
+}
+
+void DeviceCommands::SetAcquisitionEnabled(bool enabled) {
+    mainWindow_.SetAcquisitionEnabled(enabled);
+}
+
+void DeviceCommands::ReportInitHardware(int deviceAddress) {
+    k740::ReportInitHardware(deviceAddress, 0, &InitHardware, &ShowStopMessage, DemoMode);
+}
+
+void DeviceCommands::RefreshFunctions() {
+    mainWindow_.RefreshFunctions();
+}
+
+void DeviceCommands::RepaintDisplay() {
+    if (TDisplayView* view = mainWindow_.DisplayView()) {
+        view->Display().Invalidate(true);
+    }
+}
+
+void DeviceCommands::ShowDeviceList(const std::vector<std::string>& names, int selected) {
+    mainWindow_.ShowDeviceList(names, selected);
+}
+
+void DeviceCommands::MoveTimeBar(int position) {
+    if (auto* bar = ControlById<QAbstractSlider>(&mainWindow_, kTimeBar)) {
+        bar->setValue(position);
+    }
+}
+
+void DeviceCommands::SetSweepStep(int step) {
+    mainWindow_.SetSweepStep(step);
+}
+
+void DeviceCommands::SetRangeIndex(int channel, int range) {
+    mainWindow_.SetRangeIndex(channel, range);
+}
+
+void DeviceCommands::SetNextTriggerMode(int mode) {
+    mainWindow_.SetNextTriggerMode(mode);
+}
+
+void DeviceCommands::SetState(int id, int state) {
+    if (auto* control = ControlById<TSwitch>(&mainWindow_, id)) {
+        control->SetState(state);
+    }
+}
+
+void DeviceCommands::Toggle(int id) {
+    if (auto* control = ControlById<TSwitch>(&mainWindow_, id)) {
+        control->Toggle();
+    }
+}
+
+void DeviceCommands::ApplyEdit(int id, double value) {
+    if (auto* edit = ControlById<TXEdit>(&mainWindow_, id)) {
+        edit->SetValue(static_cast<int>(value));
+    }
+}
+
+void DeviceCommands::SelectItem(int id, int item) {
+    if (auto* list = ControlById<QComboBox>(&mainWindow_, id)) {
+        list->setCurrentIndex(item);
+        emit list->activated(item);
+    }
+}
+
+bool DeviceCommands::CompensationGeneratorOn() {
+    return k740::CompensationGeneratorOn;
+}
+
+void DeviceCommands::Command(int id) {
+    if (frame_ != nullptr) {
+        if (QAction* action = frame_->Command(id)) {
+            action->trigger();
+        }
+    }
+}
+
+void DeviceCommands::RepaintFrame() {
+    if (frame_ != nullptr) {
+        frame_->update();
+    }
+    RepaintDisplay();
+}
+
+bool ConnectRemoteDevice(DeviceRegistry& registry, DeviceCommands& commands, QWidget* splash) {
+    const TDevice* device = registry.DeviceInUse();
+    if (device == nullptr || !device->Remote) {
+        return true;
+    }
+    ConnectContext context;
+    context.target = [&registry] {
+        const TDevice* inUse = registry.DeviceInUse();
+        return inUse ? RemoteTarget{inUse->Remote, inUse->Server, inUse->Port} : RemoteTarget{};
+    };
+    context.changeDevice = [&commands] { commands.Setup().ChangeDevice(true); };
+    context.repaintSplash = [splash] {
+        if (splash != nullptr) {
+            splash->repaint();
+        }
+    };
+    return RunConnectDialog(splash, context);
+}
+
+} // namespace k740

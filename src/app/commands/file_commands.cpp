@@ -1,0 +1,65 @@
+// Binding of the export and printing commands; printing pauses the acquisition and lends the
+// port for as long as the printer dialog and the page take.
+#include "app/commands/file_commands.h"
+
+#include "app/commands/export_commands.h"
+#include "app/dialogs/protocol_printout.h"
+#include "app/shell/display_view.h"
+#include "app/shell/main_frame_window.h"
+#include "app/shell/main_window.h"
+#include "instrument/instrument_operations.h"
+#include "settings/colour_table.h"
+
+namespace k740 {
+
+namespace {
+
+constexpr int kCommandPrint = 104;
+constexpr int kCommandPrintSetUp = 114;
+constexpr int kCommandCopySamples = 121;
+constexpr int kCommandPreview = 123;
+constexpr int kCommandBitmap = 124;
+constexpr int kCommandBitmapWhite = 125;
+
+} // namespace
+
+FileCommands::FileCommands(TMainFrameWindow& frame, TMainWindow& window)
+    : frame_(frame), window_(window), printout_(std::make_unique<TWindowPrintout>(&window)) {
+    frame.SetCommandHandler(kCommandCopySamples,
+                            [this] { CopySamplesText(&frame_, *window_.DisplayView()); });
+    frame.SetCommandHandler(kCommandBitmap,
+                            [this] { SaveWindowBitmap(&frame_, *window_.DisplayView(), false); });
+    frame.SetCommandHandler(kCommandBitmapWhite,
+                            [this] { SaveWindowBitmap(&frame_, *window_.DisplayView(), true); });
+    frame.SetCommandHandler(kCommandPrint, [this] { PrintProtocol(); });
+    frame.SetCommandHandler(kCommandPreview, [this] {
+        printout_->Preview([this] {
+            return ProtocolSources{&window_.DisplayView()->Display(), &window_.Readout(),
+                                   ColourTable()};
+        });
+    });
+    frame.SetCommandHandler(kCommandPrintSetUp, [this] { printout_->PrinterSetUp(); });
+}
+
+FileCommands::~FileCommands() = default;
+
+void FileCommands::PrintProtocol() {
+    window_.SetAcquisitionEnabled(false);
+    ActivatePrinterPort(1);
+    const TDisplay& display = window_.DisplayView()->Display();
+    CursorSwitchStates switches;
+    switches.vertical = display.CursorVisible(CursorV1);
+    switches.horizontal = display.CursorVisible(CursorH1);
+    switches.reference = display.CursorVisible(CursorRef);
+    switches.grid = display.GridOn();
+    printout_->RunDialog(
+        [this] {
+            return ProtocolSources{&window_.DisplayView()->Display(), &window_.Readout(),
+                                   ColourTable()};
+        },
+        switches);
+    ActivatePrinterPort(0);
+    window_.SetAcquisitionEnabled(true);
+}
+
+} // namespace k740

@@ -1,0 +1,139 @@
+// The help menu's dialogs and the help window calls; which page each command opens is decided in
+// help_menu.
+#include "app/commands/help_commands.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+#include <memory>
+
+#include "app/menu/help_menu.h"
+#include "app/resources/resource_library.h"
+#include "app/shell/main_frame_window.h"
+#include "help/help_window.h"
+
+namespace k740 {
+
+namespace {
+constexpr int kAboutTemplate = 3002;
+constexpr int kSupportTemplate = 3004;
+constexpr int kInformationTemplate = 3017;
+constexpr int kAboutDriverLine = 101;
+constexpr int kSupportMail = 101;
+constexpr int kSupportWeb = 102;
+constexpr int kOk = 1;
+constexpr int kCommandAbout = 110;
+constexpr int kCommandSupport = 118;
+constexpr int kCommandInformation = 126;
+constexpr int kCommandWebPage = 132;
+
+void OpenWebPage() {
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(Support().webPage)));
+}
+
+// The command id of a menu item (object name "id<number>"), 0 for none.
+int CommandOf(const QAction* action) {
+    return action ? action->objectName().mid(2).toInt() : 0;
+}
+
+// A template dialog whose OK button closes it; nullptr without the resource library.
+std::unique_ptr<QDialog> TemplateDialog(int id, QWidget* owner) {
+    std::unique_ptr<QWidget> form(LoadTemplate(id, owner));
+    auto* dialog = qobject_cast<QDialog*>(form.get());
+    if (dialog == nullptr) {
+        return nullptr;
+    }
+    form.release();
+    if (QPushButton* ok = ControlById<QPushButton>(dialog, kOk)) {
+        QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    }
+    return std::unique_ptr<QDialog>(dialog);
+}
+} // namespace
+
+HelpCommands::HelpCommands(TMainFrameWindow& frame) : QObject(&frame), frame_(frame) {
+    for (QAction* action : frame.menuBar()->findChildren<QAction*>()) {
+        if (const std::optional<HelpTarget> target = HelpForCommand(CommandOf(action))) {
+            frame.SetCommandHandler(CommandOf(action), [this, target = *target] {
+                ShowHelp(&frame_, HelpBook::Scope, target.request,
+                         QString::fromStdString(target.topic));
+            });
+        }
+    }
+    frame.SetCommandHandler(kCommandAbout, [this] { About(); });
+    frame.SetCommandHandler(kCommandSupport, [this] { TechnicalSupport(); });
+    frame.SetCommandHandler(kCommandInformation, [this] { Information(); });
+    frame.SetCommandHandler(kCommandWebPage, [] { OpenWebPage(); });
+    for (QMenu* menu : frame.menuBar()->findChildren<QMenu*>()) {
+        menu->installEventFilter(this);
+    }
+}
+
+// F1 on a highlighted item: a command with a help topic shows it instead of acting; any other
+// item is chosen as if Enter had been pressed.
+bool HelpCommands::eventFilter(QObject* watched, QEvent* event) {
+    auto* menu = qobject_cast<QMenu*>(watched);
+    if (menu == nullptr || event->type() != QEvent::KeyPress ||
+        static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1 || menu->activeAction() == nullptr) {
+        return false;
+    }
+    if (const std::optional<HelpTarget> topic = MenuHelpFor(CommandOf(menu->activeAction()))) {
+        menu->close();
+        ShowHelp(&frame_, HelpBook::Scope, topic->request, QString::fromStdString(topic->topic));
+        return true;
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(menu, &enter);
+    return true;
+}
+
+void HelpCommands::About() {
+    const QString driver = QString::fromStdString(DriverLine(DriverVersion()));
+    if (std::unique_ptr<QDialog> dialog = TemplateDialog(kAboutTemplate, &frame_)) {
+        if (QLabel* line = ControlById<QLabel>(dialog.get(), kAboutDriverLine)) {
+            line->setText(driver);
+        }
+        dialog->exec();
+        return;
+    }
+    QMessageBox::about(&frame_, "About scope",
+                       "scope, the PC software of the two-channel oscilloscope.\n\n" + driver);
+}
+
+void HelpCommands::TechnicalSupport() {
+    const SupportContacts& contacts = Support();
+    std::unique_ptr<QDialog> dialog = TemplateDialog(kSupportTemplate, &frame_);
+    if (dialog == nullptr) {
+        QMessageBox::information(&frame_, "Technical support",
+                                 QString("Write to %1\nor visit %2")
+                                     .arg(QString::fromStdString(contacts.address),
+                                          QString::fromStdString(contacts.webPage)));
+        return;
+    }
+    if (QPushButton* mail = ControlById<QPushButton>(dialog.get(), kSupportMail)) {
+        mail->setText(QString::fromStdString(contacts.address));
+        connect(mail, &QPushButton::clicked, this, [&contacts] {
+            QDesktopServices::openUrl(QUrl(QString::fromStdString(contacts.MailUrl())));
+        });
+    }
+    if (QPushButton* web = ControlById<QPushButton>(dialog.get(), kSupportWeb)) {
+        web->setText(QString::fromStdString(contacts.webPage));
+        connect(web, &QPushButton::clicked, this, [] { OpenWebPage(); });
+    }
+    dialog->exec();
+}
+
+void HelpCommands::Information() {
+    if (std::unique_ptr<QDialog> dialog = TemplateDialog(kInformationTemplate, &frame_)) {
+        dialog->exec();
+    }
+}
+
+} // namespace k740

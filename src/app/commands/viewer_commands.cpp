@@ -1,0 +1,48 @@
+// The viewer launch over QProcess: an argument list, never a shell string.
+#include "app/commands/viewer_commands.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStringList>
+
+#include "app/menu/viewer_launch.h"
+#include "app/shell/main_frame_window.h"
+
+namespace k740 {
+
+namespace {
+constexpr int kCommandOpenRecording = 135;
+// The recordings' suffixes .dta and .dtb, shown as the first filter.
+const char* const kRecordingFilter = "Data (*.dta or *dtb) (*.dt?);;All Files (*.*) (*)";
+} // namespace
+
+bool StartViewer(QWidget* owner, const std::string& file) {
+    const ViewerLaunch launch =
+        LaunchViewerOn(QCoreApplication::applicationDirPath().toStdString(), file);
+    QStringList arguments;
+    for (const std::string& argument : launch.arguments) {
+        arguments << QString::fromStdString(argument);
+    }
+    const QString program = QString::fromStdString(launch.program);
+    if (QProcess::startDetached(program, arguments)) {
+        return true;
+    }
+    QMessageBox::warning(owner, "Viewer not started",
+                         QString("The recording viewer could not be started:\n%1").arg(program));
+    return false;
+}
+
+void BindViewerCommands(TMainFrameWindow& frame) {
+    frame.SetCommandHandler(kCommandOpenRecording, [&frame] {
+        const QString file =
+            QFileDialog::getOpenFileName(&frame, QString(), QString(), kRecordingFilter, nullptr,
+                                         QFileDialog::HideNameFilterDetails);
+        if (!file.isEmpty()) {
+            StartViewer(&frame, file.toStdString());
+        }
+    });
+}
+
+} // namespace k740

@@ -1,0 +1,130 @@
+// The idle-time acquisition step.
+#include "app/cycle/acquisition_cycle.h"
+
+#include "app/cycle/cycle_flags.h"
+#include "instrument/data.h"
+#include "instrument/instrument_operations.h"
+#include "instrument/instrument_state.h"
+
+namespace k740 {
+
+namespace {
+constexpr int kTriggerModeNormal = 1;
+constexpr int kTriggerModeManual = 3;
+constexpr int kLedRecord = 6;
+constexpr int kLedWaiting = 8;
+constexpr int kLedTriggered = 9;
+} // namespace
+
+uint16_t InstrumentData(uint16_t lengthCode, uint8_t cycleState) {
+    DataOutputs outputs;
+    return Data(lengthCode, cycleState, outputs);
+}
+
+AcquisitionCycle::AcquisitionCycle(TDisplay& display, CyclePanels& panels, DataFunction data,
+                                   FftRedrawFunction fftRedraw)
+    : display_(display), panels_(panels), data_(data), fftRedraw_(fftRedraw) {}
+
+void AcquisitionCycle::SetAcquisitionEnabled(bool on) {
+    enabled_ = on;
+    lastStatus_ = 0;
+}
+
+bool AcquisitionCycle::Step(bool displayChanged) {
+    bool discard = false;
+    bool fresh = false;
+    int lengthCode = display_.BlocksToRead();
+    // Only a block this very call delivered or discarded goes to the roll view: a pass without
+    // a Data call (Hold, a busy FFT) must not append the last block a second time.
+    bool rollBlock = false;
+    if (enabled_) {
+        const int before = lastStatus_;
+        if (!FftBusy && !HoldActive) {
+            lastStatus_ =
+                data_(static_cast<uint16_t>(lengthCode), static_cast<uint8_t>(lastStatus_));
+            fresh = lastStatus_ != kDataInProgress && lastStatus_ != kDataWaiting &&
+                    lastStatus_ != kDataNotInitialised && lastStatus_ != kDataPortLent;
+            rollBlock = lastStatus_ == kDataReady || lastStatus_ == kDataNoData;
+        }
+        if ((before == 0 || before == 3) && panels_.TriggerMode() == kTriggerModeManual &&
+            panels_.StartButtonState() == 0 && (lastStatus_ == 1 || lastStatus_ == 2)) {
+            panels_.SetStartButtonState(1);
+        }
+    }
+    ActOnStatus(discard);
+
+    if (autoCentrePending_) {
+        const ScopeStatusBlock status = GetScopeStatus();
+        if (status.AutoCenterRunning == 0) {
+            panels_.AutoCentreDone(status.Range[0], status.Range[1]);
+            panels_.SetStartButtonState(1);
+            autoCentrePending_ = false;
+        }
+    }
+
+    if (RollModeActive) {
+        if (rollBlock && TraceBufferA != nullptr && TraceBufferB != nullptr) {
+            const int count = discard ? 0 : TraceBufferA[0] | TraceBufferA[1] << 8;
+            panels_.RollAppend(TraceBufferA + 2, TraceBufferB + 2, count, discard);
+        } else {
+            panels_.RollIdle();
+        }
+        return fresh;
+    }
+    if (fresh || displayChanged) {
+        display_.SetData(TraceBufferA, TraceBufferB, 0, 0, lastStatus_, discard);
+    }
+    // A busy FFT library is asked again until it has drawn the record.
+    if (lastStatus_ == 0 && (fresh || displayChanged || FftBusy)) {
+        panels_.ResetSecondLed();
+        const int32_t ranges[2] = {InstrumentState.Range[0], InstrumentState.Range[1]};
+        const int32_t probes[2] = {panels_.ProbeIndex(0), panels_.ProbeIndex(1)};
+        FftBusy = fftRedraw_(SampleCopy(), TimeBaseIndex, display_.CursorPos(CursorV1),
+                             display_.CursorPos(CursorV2), display_.Zoom(), display_.ScrollOffset(),
+                             ranges, TraceBufferA, TraceBufferB, probes, lengthCode * 512) != 0;
+    }
+    return fresh;
+}
+
+void AcquisitionCycle::ActOnStatus(bool& discard) {
+    switch (lastStatus_) {
+    case 0:
+        // Nothing ran (Hold, FFT busy, acquisition off): the LED keeps its state.
+        break;
+    case 2:
+        ++recordsTaken_;
+        panels_.SetStatusLed(kLedRecord);
+        if (!RollModeActive && panels_.TriggerMode() != kTriggerModeNormal &&
+            panels_.AutoSetupOn()) {
+            panels_.RunSetupAction();
+        }
+        lastStatus_ = 0;
+        break;
+    case 5:
+        panels_.SetStatusLed(kLedWaiting);
+        discard = true;
+        lastStatus_ = 0;
+        break;
+    case 1:
+        panels_.SetStatusLed(kLedTriggered);
+        break;
+    case 3:
+        panels_.SetStatusLed(kLedWaiting);
+        break;
+    case 9:
+        panels_.ShowChatText();
+        lastStatus_ = 0;
+        break;
+    case 11:
+        panels_.SetBusyPointer(false);
+        break;
+    case 10:
+        panels_.SetBusyPointer(true);
+        break;
+    default:
+        panels_.SetStatusLed(kLedRecord);
+        break;
+    }
+}
+
+} // namespace k740

@@ -1,0 +1,205 @@
+// Painting the protocol page with Qt Print Support and running its dialog and preview.
+#include "app/dialogs/protocol_printout.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDialog>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <memory>
+
+#include "app/dialogs/template_dialog.h"
+#include "app/resources/resource_library.h"
+
+namespace k740 {
+
+namespace {
+
+constexpr int kDialogTemplate = 3015;
+constexpr int kFirstTraceBox = 101;
+constexpr int kFirstLoadedBox = 105;
+constexpr int kVerticalBox = 109;
+constexpr int kHorizontalBox = 110;
+constexpr int kReferenceBox = 111;
+constexpr int kGridBox = 112;
+constexpr int kBlackButton = 113;
+constexpr int kColourButton = 114;
+constexpr int kPreviewButton = 115;
+constexpr int kPreviewWidth = 350;
+
+QColor ColourOf(Rgb rgb) {
+    return QColor::fromRgb(static_cast<QRgb>(rgb));
+}
+
+std::tm Now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+// The boxes of the dialog by id, in the order of the print options.
+struct DialogBoxes {
+    explicit DialogBoxes(QWidget* dialog) {
+        for (int i = 0; i < kChannels; ++i) {
+            trace[i] = ControlById<QCheckBox>(dialog, kFirstTraceBox + i);
+            loaded[i] = ControlById<QCheckBox>(dialog, kFirstLoadedBox + i);
+        }
+        vertical = ControlById<QCheckBox>(dialog, kVerticalBox);
+        horizontal = ControlById<QCheckBox>(dialog, kHorizontalBox);
+        reference = ControlById<QCheckBox>(dialog, kReferenceBox);
+        grid = ControlById<QCheckBox>(dialog, kGridBox);
+        black = ControlById<QRadioButton>(dialog, kBlackButton);
+        colour = ControlById<QRadioButton>(dialog, kColourButton);
+    }
+    static void Offer(QCheckBox* box, bool on) {
+        if (box != nullptr) {
+            box->setChecked(on);
+            box->setEnabled(on);
+        }
+    }
+    static bool Ticked(const QCheckBox* box) { return box != nullptr && box->isChecked(); }
+    void Show(const PrintOptions& o) {
+        for (int i = 0; i < kChannels; ++i) {
+            Offer(trace[i], o.trace[i]);
+            Offer(loaded[i], o.loaded[i]);
+        }
+        Offer(vertical, o.verticalCursors);
+        Offer(horizontal, o.horizontalCursors);
+        Offer(reference, o.referenceCursor);
+        Offer(grid, o.grid);
+        if (colour != nullptr && black != nullptr) {
+            (o.colour ? colour : black)->setChecked(true);
+        }
+    }
+    PrintOptions Read() const {
+        PrintOptions o;
+        for (int i = 0; i < kChannels; ++i) {
+            o.trace[i] = Ticked(trace[i]);
+            o.loaded[i] = Ticked(loaded[i]);
+        }
+        o.verticalCursors = Ticked(vertical);
+        o.horizontalCursors = Ticked(horizontal);
+        o.referenceCursor = Ticked(reference);
+        o.grid = Ticked(grid);
+        o.colour = colour != nullptr && colour->isChecked();
+        return o;
+    }
+
+    QCheckBox* trace[kChannels]{};
+    QCheckBox* loaded[kChannels]{};
+    QCheckBox* vertical = nullptr;
+    QCheckBox* horizontal = nullptr;
+    QCheckBox* reference = nullptr;
+    QCheckBox* grid = nullptr;
+    QRadioButton* black = nullptr;
+    QRadioButton* colour = nullptr;
+};
+
+} // namespace
+
+void PaintProtocol(QPaintDevice& device, const ProtocolSources& sources,
+                   const PrintOptions& options, const std::tm& when) {
+    if (sources.display == nullptr || sources.readout == nullptr) {
+        return;
+    }
+    QPainter painter(&device);
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(12);
+    font.setWeight(QFont::Normal);
+    painter.setFont(font);
+    const QFontMetrics metrics(font, &device);
+    PageGeometry geometry;
+    geometry.width = device.width();
+    geometry.height = device.height();
+    geometry.textHeight = metrics.height();
+    geometry.textWidth = [&metrics](const std::string& text) {
+        return metrics.horizontalAdvance(QString::fromStdString(text));
+    };
+    const ProtocolPage layout = BuildProtocolPage(geometry, options, *sources.display,
+                                                  *sources.readout, sources.colours, when);
+    for (const PageText& text : layout.texts) {
+        painter.setPen(ColourOf(text.colour));
+        painter.drawText(text.x, text.y + metrics.ascent(), QString::fromStdString(text.text));
+    }
+    for (const PageLine& line : layout.lines) {
+        QPen pen(ColourOf(line.colour));
+        pen.setWidth(line.width);
+        pen.setStyle(line.dashed ? Qt::DashLine : Qt::SolidLine);
+        painter.setPen(pen);
+        painter.drawLine(line.x0, line.y0, line.x1, line.y1);
+    }
+}
+
+void TWindowPrintout::Print(const ProtocolSources& sources) {
+    printer_.setDocName(QStringLiteral("Measuring Protocol"));
+    QPrintDialog dialog(&printer_, mainWindow_);
+    if (dialog.exec() == QDialog::Accepted) {
+        PaintProtocol(printer_, sources, options_, Now());
+    }
+}
+
+void TWindowPrintout::RunDialog(const std::function<ProtocolSources()>& sources,
+                                const CursorSwitchStates& switches) {
+    std::unique_ptr<QDialog> owned = TemplateDialog(kDialogTemplate, mainWindow_);
+    QDialog* dialog = owned.get();
+    const ProtocolSources now = sources();
+    const PrintOptions initial = InitialPrintOptions(*now.display, switches, options_.colour);
+    if (dialog == nullptr) {
+        // Without the resource library the page is printed with what the display shows.
+        options_ = initial;
+        Print(now);
+        return;
+    }
+    DialogBoxes boxes(dialog);
+    boxes.Show(initial);
+    if (auto* preview = ControlById<QPushButton>(dialog, kPreviewButton)) {
+        QObject::connect(preview, &QPushButton::clicked, dialog, [this, &boxes, sources] {
+            options_ = boxes.Read();
+            optionsChosen_ = true;
+            Preview(sources);
+        });
+    }
+    if (dialog->exec() != QDialog::Accepted) {
+        return;
+    }
+    options_ = boxes.Read();
+    optionsChosen_ = true;
+    Print(sources());
+}
+
+void TWindowPrintout::Preview(const std::function<ProtocolSources()>& sources) {
+    previewSources_ = sources;
+    if (!optionsChosen_) {
+        options_ = InitialPrintOptions(*sources().display, CursorSwitchStates{}, options_.colour);
+    }
+    if (preview_ == nullptr) {
+        preview_ = new QPrintPreviewDialog(&printer_, mainWindow_);
+        preview_->setAttribute(Qt::WA_DeleteOnClose);
+        preview_->setWindowTitle(QStringLiteral("Print preview"));
+        QObject::connect(preview_, &QPrintPreviewDialog::paintRequested, preview_,
+                         [this](QPrinter* printer) {
+                             PaintProtocol(*printer, previewSources_(), options_, Now());
+                         });
+    } else if (auto* widget = preview_->findChild<QPrintPreviewWidget*>()) {
+        widget->updatePreview();
+    }
+    const QRect main = mainWindow_->window()->frameGeometry();
+    preview_->setGeometry(main.center().x() - kPreviewWidth / 2, main.top(), kPreviewWidth,
+                          main.height());
+    preview_->show();
+    preview_->raise();
+}
+
+void TWindowPrintout::PrinterSetUp() {
+    QPageSetupDialog dialog(&printer_, mainWindow_);
+    dialog.exec();
+}
+
+} // namespace k740

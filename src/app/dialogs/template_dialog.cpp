@@ -1,0 +1,29 @@
+// Template dialogs with their OK and Cancel buttons wired.
+#include "app/dialogs/template_dialog.h"
+
+#include <QPushButton>
+
+namespace k740 {
+
+std::unique_ptr<QDialog> TemplateDialog(std::unique_ptr<QWidget> form, QWidget* parent) {
+    auto* dialog = qobject_cast<QDialog*>(form.get());
+    if (dialog == nullptr) {
+        return nullptr;
+    }
+    form.release();
+    dialog->setParent(parent, dialog->windowFlags() | Qt::Dialog);
+    dialog->setFixedSize(dialog->size());
+    if (auto* ok = ControlById<QPushButton>(dialog, 1)) {
+        QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    }
+    if (auto* cancel = ControlById<QPushButton>(dialog, 2)) {
+        QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    }
+    return std::unique_ptr<QDialog>(dialog);
+}
+
+std::unique_ptr<QDialog> TemplateDialog(int id, QWidget* parent) {
+    return TemplateDialog(std::unique_ptr<QWidget>(LoadTemplate(id)), parent);
+}
+
+} // namespace k740

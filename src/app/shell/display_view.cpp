@@ -1,0 +1,184 @@
+// The display widget: watermark text through QPainter on the shared picture, and the blit.
+#include "app/shell/display_view.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "app/cycle/cycle_flags.h"
+#include "app/resources/resource_library.h"
+#include "app/startup/shell_flags.h"
+#include "app/widgets/help_bubble_hook.h"
+#include "instrument/instrument_operations.h"
+#include "settings/settings_keys.h"
+#include "texts/texts.h"
+
+namespace k740 {
+
+namespace {
+constexpr int kCompensationTextId = 1040;
+constexpr int kArrowPointer = 32512;
+constexpr int kBusyPointer = 32514;
+constexpr int kDisplayPointer = 30000;
+} // namespace
+
+DisplayPositions TDisplayView::StoredPositions() const {
+    DisplayPositions positions;
+    for (int i = 0; i < kCursors; ++i) {
+        positions.Cursor[i] = ReadCursorPosition(i);
+    }
+    for (int i = 0; i < kLevelMarks; ++i) {
+        positions.LevelMark[i] = ReadTriggerLevel(i);
+    }
+    return positions;
+}
+
+TDisplayView::TDisplayView(QWidget* parent, const DisplayColours& colours)
+    : QWidget(parent), display_(*this, colours, StoredPositions()) {
+    setFixedSize(ScreenWidth, ScreenHeight);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Moves without a button arrive too: they release the cursors.
+    setMouseTracking(true);
+}
+
+TDisplayView::~TDisplayView() {
+    SaveSettings();
+}
+
+void TDisplayView::SaveSettings() {
+    const DisplayPositions positions = display_.SavedPositions();
+    for (int i = 0; i < kCursors; ++i) {
+        WriteCursorPosition(i, positions.Cursor[i]);
+    }
+    for (int i = 0; i < kLevelMarks; ++i) {
+        WriteTriggerLevel(i, positions.LevelMark[i]);
+    }
+}
+
+QImage TDisplayView::PictureImage() {
+    return QImage(reinterpret_cast<uchar*>(display_.Picture().Bits()), Raster::kWidth,
+                  Raster::kHeight, QImage::Format_RGB32);
+}
+
+void TDisplayView::LoadSettings() {
+    display_.LoadPositions(StoredPositions());
+}
+
+void TDisplayView::RequestRepaint() {
+    changed_ = true;
+    update();
+}
+
+void TDisplayView::DrawText(Raster&, int x, int y, const std::string& text, Rgb colour) {
+    QImage image = PictureImage();
+    QPainter p(&image);
+    p.setPen(QColor::fromRgb(colour));
+    QFont font = p.font();
+    font.setPixelSize(11);
+    // Plain pixels of the text colour, as the display's other elements are drawn.
+    font.setStyleStrategy(QFont::NoAntialias);
+    p.setFont(font);
+    p.drawText(QRect(x, y, ScreenWidth - x, ScreenHeight - y), Qt::AlignLeft | Qt::AlignTop,
+               QString::fromStdString(text));
+}
+
+bool TDisplayView::DemoMode() const {
+    return k740::DemoMode;
+}
+bool TDisplayView::InternalMode() const {
+    return k740::InternalMode;
+}
+bool TDisplayView::CompensationGeneratorOn() const {
+    return k740::CompensationGeneratorOn;
+}
+std::string TDisplayView::CompensationText() const {
+    return TextById(kCompensationTextId);
+}
+bool TDisplayView::HoldActive() const {
+    return k740::HoldActive;
+}
+bool TDisplayView::RollModeActive() const {
+    return k740::RollModeActive;
+}
+
+bool TDisplayView::AcquisitionRunning() const {
+    return acquisitionRunning && acquisitionRunning();
+}
+
+void TDisplayView::SetTriggerLevel(int source, int level) {
+    SetTrigger(source, static_cast<uint8_t>(level));
+}
+
+void TDisplayView::RunAcquisitionStep() {
+    if (runAcquisitionStep) {
+        runAcquisitionStep();
+    }
+}
+
+int TDisplayView::CoarseOffset(int channel) const {
+    return coarseOffset ? coarseOffset(channel) : DisplayHost::CoarseOffset(channel);
+}
+
+bool TDisplayView::ApplyFunction(int function, uint8_t* destination,
+                                 const uint8_t* const* inputRows, int channel, int parameter) {
+    return applyFunction && applyFunction(function, destination, inputRows, channel, parameter);
+}
+
+void TDisplayView::StoreCursor(int slot, int value) {
+    if (storeCursor) {
+        storeCursor(slot, value);
+    }
+}
+
+void TDisplayView::VoltmeterReading(int channel, int high, int low, bool clipped) {
+    if (voltmeterReading) {
+        voltmeterReading(channel, high, low, clipped);
+    }
+}
+
+void TDisplayView::SetChildCursor(int pointerId) {
+    if (pointerId == kArrowPointer) {
+        setCursor(PointerById(kDisplayPointer));
+    } else if (pointerId == kBusyPointer) {
+        setCursor(Qt::WaitCursor);
+    } else {
+        setCursor(Qt::ArrowCursor);
+    }
+}
+
+void TDisplayView::mousePressEvent(QMouseEvent* event) {
+    HideHelpBubble();
+    if (event->button() == Qt::LeftButton) {
+        const QPoint at = event->position().toPoint();
+        display_.MousePress(at.x(), at.y());
+    }
+}
+
+void TDisplayView::mouseMoveEvent(QMouseEvent* event) {
+    HideHelpBubble();
+    const QPoint at = event->position().toPoint();
+    display_.MouseMove(at.x(), at.y(), (event->buttons() & Qt::LeftButton) != 0);
+}
+
+void TDisplayView::mouseReleaseEvent(QMouseEvent* event) {
+    HideHelpBubble();
+    if (event->button() == Qt::LeftButton) {
+        display_.MouseRelease();
+    }
+}
+
+void TDisplayView::mouseDoubleClickEvent(QMouseEvent* event) {
+    HideHelpBubble();
+    if (event->button() == Qt::LeftButton) {
+        display_.PlaceHorizontalAuto(-1);
+    } else if (event->button() == Qt::RightButton) {
+        display_.PlaceVerticalAuto(-1);
+    }
+}
+
+void TDisplayView::paintEvent(QPaintEvent*) {
+    display_.Refresh();
+    QPainter p(this);
+    p.drawImage(0, 0, PictureImage());
+}
+
+} // namespace k740

@@ -1,0 +1,158 @@
+// The frame's menu table, size limits and close confirmation.
+#include "app/shell/main_frame_window.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <memory>
+
+#include "app/dialogs/template_dialog.h"
+#include "app/resources/resource_library.h"
+#include "app/shell/main_window.h"
+#include "k740fft.h"
+#include "settings/colour_table.h"
+#include "settings/settings_keys.h"
+
+namespace k740 {
+
+namespace {
+
+constexpr int kMaxFrameWidth = 644; // 652 with the frame's borders
+constexpr int kClientHeight = 449;
+constexpr int kExitTemplate = 3005;
+constexpr int kFrameIcon = 3000;
+
+struct MenuItem {
+    int id; // 0 = separator
+    const char* text;
+    bool checkable = false;
+};
+
+struct MenuGroup {
+    const char* title;
+    std::vector<MenuItem> items;
+};
+
+const std::vector<MenuGroup>& MenuTable() {
+    static const std::vector<MenuGroup> table = {
+        {"&File",
+         {{111, "&Load default settings"},
+          {115, "Load settings &from file..."},
+          {102, "&Save settings to file..."},
+          {0, nullptr},
+          {104, "&Print protocol"},
+          {123, "Print pre&view"},
+          {114, "Print set&up..."},
+          {0, nullptr},
+          {121, "&Copy trace values"},
+          {124, "Save display as &bitmap..."},
+          {125, "Save display as bitmap (&framed)..."},
+          {0, nullptr},
+          {135, "&Open roll-mode data file..."},
+          {136, "Open current &recording"},
+          {0, nullptr},
+          {105, "E&xit"}}},
+        {"&Device",
+         {{106, "&Change device..."},
+          {107, "&Add device..."},
+          {122, "&Delete device..."},
+          {0, nullptr},
+          {117, "D&etect devices..."},
+          {112, "&Test instrument..."},
+          {120, "&Shielding..."}}},
+        {"&Options",
+         {{113, "&Colours..."},
+          {119, "&Help bubbles", true},
+          {134, "Compensation &generator", true},
+          {137, "Shape &prediction..."},
+          {0, nullptr},
+          {133, "C&alculator"},
+          {138, "C&hat"}}},
+        {"&Help",
+         {{108, "&Contents"},
+          {127, "&Search..."},
+          {109, "&Using help"},
+          {0, nullptr},
+          {126, "&Information"},
+          {118, "&Technical support"},
+          {132, "&Web page"},
+          {0, nullptr},
+          {110, "&About..."}}},
+    };
+    return table;
+}
+
+} // namespace
+
+TMainFrameWindow::TMainFrameWindow(const QString& caption, TMainWindow* client) : client_(client) {
+    setWindowTitle(caption);
+    setWindowIcon(IconById(kFrameIcon));
+    BuildMenu();
+    setCentralWidget(client);
+    // The client keeps its fixed size: the frame can grow no further than the client and menu.
+    const int menuHeight = menuBar()->sizeHint().height();
+    setMaximumSize(kMaxFrameWidth, menuHeight + kClientHeight);
+}
+
+TMainFrameWindow::~TMainFrameWindow() {
+    WriteColours(ColourTable());
+}
+
+void TMainFrameWindow::BuildMenu() {
+    for (const MenuGroup& group : MenuTable()) {
+        QMenu* menu = menuBar()->addMenu(group.title);
+        for (const MenuItem& item : group.items) {
+            if (item.id == 0) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(item.text);
+            action->setObjectName(QStringLiteral("id%1").arg(item.id));
+            action->setCheckable(item.checkable);
+            action->setEnabled(false);
+        }
+    }
+}
+
+QAction* TMainFrameWindow::Command(int id) const {
+    return menuBar()->findChild<QAction*>(QStringLiteral("id%1").arg(id));
+}
+
+void TMainFrameWindow::SetCommandHandler(int id, std::function<void()> handler) {
+    QAction* action = Command(id);
+    if (action == nullptr) {
+        return;
+    }
+    connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    action->setEnabled(true);
+}
+
+void TMainFrameWindow::RestorePosition() {
+    const WindowRect r = ReadWindow();
+    move(r.left, r.top);
+    resize(std::min(r.right - r.left, maximumWidth()), std::min(r.bottom - r.top, maximumHeight()));
+}
+
+bool TMainFrameWindow::ConfirmClose() {
+    if (std::unique_ptr<QDialog> dialog = TemplateDialog(kExitTemplate, this)) {
+        return dialog->exec() == QDialog::Accepted;
+    }
+    // Without the resource library the question is still asked, so the program can be left.
+    return QMessageBox::question(this, windowTitle(), "End the program?",
+                                 QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+void TMainFrameWindow::closeEvent(QCloseEvent* event) {
+    if (!ConfirmClose()) {
+        event->ignore();
+        return;
+    }
+    const QRect frame = frameGeometry();
+    WriteWindow(frame.left(), frame.top(), frame.left() + frame.width(),
+                frame.top() + frame.height());
+    k740fft_deinit();
+    event->accept();
+}
+
+} // namespace k740

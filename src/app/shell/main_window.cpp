@@ -1,0 +1,344 @@
+// The main window: template 3000 with the display, the read-outs, the device lists, the idle
+// acquisition step and the three-second link test.
+#include "app/shell/main_window.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/cycle/cycle_flags.h"
+#include "app/dialogs/template_dialog.h"
+#include "app/panel_views/channel_switches_view.h"
+#include "app/panel_views/measuring_views.h"
+#include "app/panel_views/vertical_panel_view.h"
+#include "app/resources/resource_library.h"
+#include "app/shell/display_view.h"
+#include "app/shell/message_box.h"
+#include "app/startup/hardware_report.h"
+#include "app/startup/layout_scale.h"
+#include "app/startup/shell_flags.h"
+#include "app/widgets/ttipix.h"
+#include "instrument/instrument_operations.h"
+#include "k740fft.h"
+#include "remote/client_protocol.h"
+#include "settings/colour_table.h"
+#include "settings/pfile.h"
+#include "settings/settings_keys.h"
+#include "settings/settings_location.h"
+#include "texts/texts.h"
+
+namespace k740 {
+
+namespace {
+constexpr int kMainTemplate = 3000;
+constexpr int kCableDialog = 3020;
+constexpr int kDisplayId = 6000;
+constexpr int kStatusStripId = 6001;
+constexpr int kDeviceListInUse = 5120;
+constexpr int kDeviceListOther = 5121;
+constexpr int kColourBarA = 5110;
+constexpr int kColourBarB = 5109;
+constexpr int kLinkCheckMs = 3000;
+constexpr int kClientWidth = 644;
+constexpr int kClientHeight = 449;
+constexpr int kLinkNoAnswer = 2;
+constexpr int kLinkServerLost = 3;
+// Until the grid switch exists, a first start (no key stored yet) shows the grid.
+bool KeyStored(const char* section, const char* key) {
+    return !TPFile(section, ProfileFileName()).ReadString(key, 8, "").empty();
+}
+// The front panel has a fixed size around the fixed display: its text keeps the pixel size it was
+// designed with (its point size at 96 dpi) when the desktop scales fonts, so captions stay
+// inside their controls. On a high-DPI screen the whole window, text included, scales as one.
+void KeepDesignedTextSize(QWidget& form) {
+    QFont font = form.font();
+    if (font.pointSizeF() > 0) {
+        font.setPixelSize(qRound(font.pointSizeF() * 96.0 / 72.0));
+        form.setFont(font);
+    }
+}
+
+// The item that marks the display's place sets the factors by which every other item of the
+// template is scaled (the display and its position sliders are placed in pixels later).
+void FitTemplateToDisplay(QWidget& form) {
+    const QWidget* place = ControlById<QWidget>(&form, kStatusStripId);
+    if (place == nullptr) {
+        return;
+    }
+    const LayoutScale scale = MeasureDisplayPlace(place->width(), place->height());
+    for (QWidget* child : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QRect g = child->geometry();
+        const LayoutRect r =
+            ScaleRect({g.left(), g.top(), g.left() + g.width(), g.top() + g.height()}, scale);
+        child->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+}
+
+} // namespace
+
+TMainWindow::TMainWindow(DeviceRegistry& registry)
+    : registry_(registry), readout_([this](int channel) {
+          return view_ ? view_->Display().ChannelFunction(channel) : 0;
+      }),
+      settings_(broadcast_, [this] { update(); }) {
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    setPalette(palette);
+    form_ = LoadTemplate(kMainTemplate, this);
+    if (form_ != nullptr) {
+        KeepDesignedTextSize(*form_);
+        FitTemplateToDisplay(*form_);
+        form_->move(0, 0);
+        setFixedSize(form_->size());
+    } else {
+        // Without the resource library there is no template: room for the display alone.
+        setFixedSize(kClientWidth, kClientHeight);
+    }
+}
+
+TMainWindow::~TMainWindow() {
+    registry_.WriteRegistry();
+}
+
+void TMainWindow::CreateChildren(const DisplayColours& colours, void* functionLibrary) {
+    QWidget* parent = form_ ? form_ : this;
+    // The template marks the display's place with an item of the display's size.
+    QPoint displayAt((kClientWidth - ScreenWidth) / 2, (kClientHeight - ScreenHeight) / 2);
+    if (QWidget* strip = ControlById<QWidget>(parent, kStatusStripId)) {
+        displayAt = strip->pos();
+        strip->hide();
+    }
+    view_ = new TDisplayView(parent, colours);
+    view_->setObjectName(QStringLiteral("id%1").arg(kDisplayId));
+    view_->move(displayAt);
+    view_->setCursor(PointerById(30000));
+    view_->acquisitionRunning = [this] { return AcquisitionEnabled(); };
+    view_->runAcquisitionStep = [this] { AcquisitionStep(); };
+    view_->storeCursor = [this](int slot, int value) { readout_.StoreCursor(slot, value); };
+    view_->show();
+    cycle_ = std::make_unique<AcquisitionCycle>(view_->Display(), static_cast<CyclePanels&>(*this),
+                                                &InstrumentData, &k740fft_redraw);
+    BindReadoutLabels();
+    FillDeviceLists();
+    CreatePanels(functionLibrary);
+}
+
+void TMainWindow::CreatePanels(void* functionLibrary) {
+    QWidget* parent = form_ ? form_ : this;
+    vertical_ = std::make_unique<VerticalPanel>(verticalOperations_, readout_, broadcast_);
+    CreateVerticalPanelView(parent, *vertical_);
+    view_->coarseOffset = [this](int channel) {
+        return vertical_->Controls(channel).coarse->Value();
+    };
+    channels_ = std::make_unique<ChannelSwitches>(
+        ChannelSwitches::Links{view_->Display(), readout_,
+                               [](std::uint8_t on) { SetShapePrediction(on); },
+                               [this] { return view_->RollModeActive(); }},
+        broadcast_);
+    CreateChannelSwitchesView(parent, *channels_);
+    measuring_ = std::make_unique<MeasuringViews>(form_, view_->Display(), readout_, broadcast_,
+                                                  functionLibrary);
+    measuring_->SetChannelHooks(
+        {[this](int channel, bool on) { channels_->Channel(channel).SetState(on ? 1 : 0); },
+         [this] { return channels_->LineMode().State() != 0; },
+         [this](bool on) { channels_->LineMode().SetState(on ? 1 : 0); }});
+    channels_->SetChannelFunctions(*measuring_);
+    view_->applyFunction = [this](int function, uint8_t* destination, const uint8_t* const* rows,
+                                  int channel, int parameter) {
+        return measuring_->Library().Apply(function, destination, rows, channel, parameter);
+    };
+    view_->voltmeterReading = [this](int channel, int high, int low, bool clipped) {
+        measuring_->VoltmeterReading(channel, high, low, clipped);
+    };
+    broadcast_.Add(*view_);
+    PanelShell shell;
+    shell.setAcquisitionEnabled = [this](bool on) { SetAcquisitionEnabled(on); };
+    shell.autoCentrePending = [this] { cycle_->RequestAutoCentreCompletion(); };
+    timeTrigger_ =
+        std::make_unique<TimeTriggerPanels>(parent, view_->Display(), &readout_, std::move(shell));
+    timeTrigger_->SetUp();
+    for (SettingsReceiver* receiver : timeTrigger_->Receivers()) {
+        broadcast_.Add(*receiver);
+    }
+    vertical_->SetTriggerSources(timeTrigger_->Trigger());
+    tipix_ = new TTipix(this);
+    tipix_->setFont(parent->font());
+}
+
+void TMainWindow::ShowBubbleIfIdle() {
+    if (tipix_ != nullptr) {
+        tipix_->ShowIfIdle();
+    }
+}
+
+void TMainWindow::BindReadoutLabels() {
+    readout_.SetControlListener([this](const ReadoutControl& control) {
+        if (QLabel* label = ControlById<QLabel>(form_, control.id)) {
+            label->setText(QString::fromStdString(control.text));
+            label->setVisible(control.visible);
+        }
+    });
+    const ColourValues& colours = ColourTable();
+    const int bars[2] = {kColourBarA, kColourBarB};
+    for (int ch = 0; ch < 2; ++ch) {
+        if (QPushButton* bar = ControlById<QPushButton>(form_, bars[ch])) {
+            bar->setStyleSheet(
+                QString("QPushButton { background: #%1; border: none; "
+                        "border-top: 1px solid white; }")
+                    .arg(colours[Index(ColourSlot::TraceA) + ch], 6, 16, QChar('0')));
+            bar->setFocusPolicy(Qt::NoFocus);
+        }
+    }
+}
+
+void TMainWindow::ShowDeviceList(const std::vector<std::string>& names, int selected) {
+    for (QComboBox* list : {ControlById<QComboBox>(form_, kDeviceListInUse),
+                            ControlById<QComboBox>(form_, kDeviceListOther)}) {
+        if (list == nullptr) {
+            continue;
+        }
+        list->clear();
+        for (const std::string& name : names) {
+            list->addItem(QString::fromStdString(name).left(15));
+        }
+        list->setCurrentIndex(selected);
+    }
+}
+
+void TMainWindow::FillDeviceLists() {
+    deviceList_ = ControlById<QComboBox>(form_, kDeviceListInUse);
+    ShowDeviceList(registry_.DeviceNames(), registry_.IndexInUse());
+    if (deviceList_ != nullptr) {
+        connect(deviceList_, &QComboBox::activated, this, [this](int index) {
+            SwitchDevice(index);
+            cycle_->ResetLastStatus();
+        });
+    }
+}
+
+void TMainWindow::ApplyStoredSettings() {
+    TDisplay& display = view_->Display();
+    timeTrigger_->Bar().Change();
+    for (int i = 0; i < kCursors; ++i) {
+        readout_.StoreCursor(i, i == CursorV1 || i == CursorV2 ? display.CursorPos(i)
+                                                               : 255 - display.CursorPos(i));
+    }
+    if (!KeyStored("Cursor", "Grid")) {
+        measuring_->Cursors().Grid().SetState(1);
+    }
+}
+
+bool TMainWindow::SetUp() {
+    connect(&linkTimer_, &QTimer::timeout, this, [this] { LinkCheck(); });
+    linkTimer_.start(kLinkCheckMs);
+    settings_.LoadDefault();
+    const QString family = form_ ? form_->font().family() : QString();
+    if (!family.isEmpty() && !QFontDatabase::hasFamily(family)) {
+        ShowStopMessage("Error !", QString("Dialog font \n\"%1\" is missing .\n\nUnable to "
+                                           "continue !")
+                                       .arg(family)
+                                       .toStdString());
+        return false;
+    }
+    return true;
+}
+
+bool TMainWindow::AcquisitionStep() {
+    if (!cycle_) {
+        return false;
+    }
+    const bool fresh = cycle_->Step(view_->TakeChange());
+    timeTrigger_->RefreshTriggerLamp();
+    // What the step itself drew is no change for the next one to act on.
+    view_->TakeChange();
+    return fresh;
+}
+
+void TMainWindow::LinkCheck() {
+    if (!AcquisitionEnabled()) {
+        return;
+    }
+    const int r = IsScopeCommunicationOK();
+    if (r == 0 || linkCheckBusy_) {
+        return;
+    }
+    linkCheckBusy_ = true;
+    if (r == kLinkNoAnswer) {
+        if (std::unique_ptr<QDialog> dialog = TemplateDialog(kCableDialog, this)) {
+            dialog->exec();
+        } else {
+            ShowStopMessage(CaptionById(1010), "The instrument does not answer. Check the cable "
+                                               "and the power supply of the instrument.");
+        }
+        RestoreCommunication();
+        view_->Display().Invalidate(true);
+    } else if (r == kLinkServerLost) {
+        ShowStopMessage("Error - Disconnected", "Connection with SignalHub lost !");
+        QApplication::exit(1);
+    }
+    linkCheckBusy_ = false;
+}
+
+void TMainWindow::SetStatusLed(int state) {
+    timeTrigger_->SetStatusLed(state);
+}
+int TMainWindow::TriggerMode() const {
+    return timeTrigger_->TriggerMode();
+}
+int TMainWindow::StartButtonState() const {
+    return timeTrigger_->StartButtonState();
+}
+void TMainWindow::SetStartButtonState(int state) {
+    timeTrigger_->SetStartButtonState(state);
+}
+
+// The function host keeps nothing of the instrument it ran with (its offsets come from the
+// panels' sliders), so a device change leaves it nothing to redo.
+void TMainWindow::RefreshFunctions() {}
+
+void TMainWindow::SetSweepStep(int step) {
+    timeTrigger_->Sweep().SetStep(step);
+}
+
+void TMainWindow::SetNextTriggerMode(int mode) {
+    timeTrigger_->Trigger().SetNextMode(mode);
+}
+
+void TMainWindow::SetRangeIndex(int channel, int range) {
+    if (vertical_) {
+        vertical_->SetRange(channel, range);
+    }
+}
+
+void TMainWindow::ShowChatText() {
+    if (chatHandler_) {
+        chatHandler_(ReceivedChatText());
+    }
+}
+
+void TMainWindow::SetBusyPointer(bool busy) {
+    constexpr int kArrow = 32512;
+    constexpr int kHourglass = 32514;
+    view_->SetChildCursor(busy ? kHourglass : kArrow);
+}
+
+void TMainWindow::SwitchDevice(int index) {
+    TDevice* device = registry_.DeviceAt(index);
+    if (device == nullptr) {
+        return;
+    }
+    registry_.SetIndexInUse(index);
+    registry_.SelectDevice(device);
+    ReportInitHardware(registry_.DeviceAddress(), 0, &InitHardware, &ShowStopMessage, DemoMode);
+    // InitHardware gives the instrument its start ranges and time base: send ours again.
+    ApplyStoredSettings();
+    vertical_->Reapply();
+    channels_->Reapply();
+    view_->Display().Invalidate(true);
+}
+
+} // namespace k740

@@ -1,0 +1,119 @@
+// The main window: the client of the frame, built from dialog template 3000. It owns the trace
+// display, the read-out labels, the device lists and the acquisition cycle with its link test.
+#pragma once
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/cycle/acquisition_cycle.h"
+#include "app/panel_views/time_trigger_panels.h"
+#include "devices/device_registry.h"
+#include "display/readout.h"
+#include "panels/channel_switches.h"
+#include "panels/settings_broadcast.h"
+#include "panels/settings_commands.h"
+#include "panels/vertical_operations.h"
+#include "panels/vertical_panel.h"
+
+class QComboBox;
+
+namespace k740 {
+
+class TDisplayView;
+class TTipix;
+class MeasuringViews;
+
+class TMainWindow : public QWidget, private CyclePanels {
+public:
+    explicit TMainWindow(DeviceRegistry& registry);
+    // Writes the device registry back.
+    ~TMainWindow() override;
+
+    // Builds the display, the read-out labels, the device lists, the panels and the measuring
+    // controls inside the template; every panel control applies its stored key as it is made.
+    // functionLibrary is the opened function plug-in or nullptr.
+    void CreateChildren(const DisplayColours& colours, void* functionLibrary = nullptr);
+    // Starts the link test, loads the default settings file once more and checks the dialog
+    // font; false when the font is missing and the program cannot go on.
+    bool SetUp();
+
+    // One acquisition step; true when it brought something new (see AcquisitionCycle::Step).
+    bool AcquisitionStep();
+    void LinkCheck();
+    // Before the children exist there is no cycle and nothing to enable.
+    void SetAcquisitionEnabled(bool on) {
+        if (cycle_) {
+            cycle_->SetAcquisitionEnabled(on);
+        }
+    }
+    bool AcquisitionEnabled() const { return cycle_ && cycle_->AcquisitionEnabled(); }
+    uint64_t RecordsTaken() const { return cycle_ ? cycle_->RecordsTaken() : 0; }
+    TDisplayView* DisplayView() const { return view_; }
+    ReadoutModel& Readout() { return readout_; }
+    // Every persistent control of the window, for the settings messages.
+    SettingsBroadcast& Broadcast() { return broadcast_; }
+    const SettingsCommands& Settings() const { return settings_; }
+    VerticalPanel* Vertical() const { return vertical_.get(); }
+    ChannelSwitches* Channels() const { return channels_.get(); }
+    TTipix* Tipix() const { return tipix_; }
+    // The help bubble's idle check, after each acquisition step.
+    void ShowBubbleIfIdle();
+    TimeTriggerPanels* TimeTrigger() const { return timeTrigger_.get(); }
+
+    // Refills the device lists with the names and selects the entry in the list in use.
+    void ShowDeviceList(const std::vector<std::string>& names, int selected);
+    // The function host re-reads what the instrument in use offers.
+    void RefreshFunctions();
+    // Panel values the instrument test sets before it clicks: the B-sweep step, the range index
+    // of a channel, the next mode of the trigger mode switch.
+    void SetSweepStep(int step);
+    void SetRangeIndex(int channel, int range);
+    void SetNextTriggerMode(int mode);
+    // Where a received chat text goes.
+    void SetChatHandler(std::function<void(const std::string&)> handler) {
+        chatHandler_ = std::move(handler);
+    }
+    MeasuringViews* Measuring() const { return measuring_.get(); }
+
+    // Applies the cursor read-outs and the grid, which have no panel yet, and sends the time base
+    // again.
+    void ApplyStoredSettings();
+
+private:
+    // CyclePanels: the trigger panel's mode, start button and status lamp.
+    void SetStatusLed(int state) override;
+    int TriggerMode() const override;
+    int StartButtonState() const override;
+    void SetStartButtonState(int state) override;
+
+    void SwitchDevice(int index);
+    void BindReadoutLabels();
+    void FillDeviceLists();
+    void ShowChatText() override;
+    void CreatePanels(void* functionLibrary);
+    void SetBusyPointer(bool busy) override;
+
+    DeviceRegistry& registry_;
+    QWidget* form_ = nullptr;
+    TDisplayView* view_ = nullptr;
+    TTipix* tipix_ = nullptr;
+    QComboBox* deviceList_ = nullptr;
+    std::unique_ptr<AcquisitionCycle> cycle_;
+    ReadoutModel readout_;
+    // The settings messages reach the controls below; it outlives them.
+    SettingsBroadcast broadcast_;
+    SettingsCommands settings_;
+    InstrumentVerticalOperations verticalOperations_;
+    std::unique_ptr<VerticalPanel> vertical_;
+    std::unique_ptr<ChannelSwitches> channels_;
+    std::unique_ptr<MeasuringViews> measuring_;
+    std::unique_ptr<TimeTriggerPanels> timeTrigger_;
+    QTimer linkTimer_;
+    bool linkCheckBusy_ = false;
+    std::function<void(const std::string&)> chatHandler_;
+};
+
+} // namespace k740

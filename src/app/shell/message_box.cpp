@@ -1,0 +1,49 @@
+// Message boxes through QMessageBox.
+#include "app/shell/message_box.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "platform/message_hook.h"
+
+namespace k740 {
+
+namespace {
+
+QMessageBox::Icon IconOf(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::Exclamation:
+        return QMessageBox::Warning;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    case MessageIcon::Error:
+    default:
+        return QMessageBox::Critical;
+    }
+}
+
+void ShowBox(const std::string& caption, const std::string& text, QMessageBox::Icon icon) {
+    QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+} // namespace
+
+void ShowStopMessage(const std::string& caption, const std::string& text) {
+    ShowBox(caption, text, QMessageBox::Critical);
+}
+
+void InstallMessageBoxHook() {
+    SetMessageHook([](const std::string& caption, const std::string& text, MessageIcon icon) {
+        ShowBox(caption, text, IconOf(icon));
+    });
+}
+
+void RemoveMessageBoxHook() {
+    SetMessageHook({});
+}
+
+} // namespace k740

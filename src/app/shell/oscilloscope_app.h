@@ -1,0 +1,62 @@
+// The application object: builds the windows in their start-up order and runs the message loop
+// with the acquisition step in its idle time.
+#pragma once
+#include <QTimer>
+#include <memory>
+
+#include "analysis/shape_prediction.h"
+#include "app/cycle/step_pacing.h"
+#include "devices/device_registry.h"
+
+class QWidget;
+
+namespace k740 {
+
+class DeviceCommands;
+class FileCommands;
+class TMainFrameWindow;
+class TMainWindow;
+
+// Which companion libraries did not load at program entry; reported once the splash is up.
+struct CompanionStatus {
+    bool texts = true;
+    bool resources = true;
+    bool functions = true;
+    // The opened function plug-in, nullptr when it did not load.
+    void* functionLibrary = nullptr;
+};
+
+class OscilloscopeApp {
+public:
+    explicit OscilloscopeApp(CompanionStatus companions);
+    ~OscilloscopeApp();
+
+    // Builds everything; false when the program cannot go on.
+    bool InitMainWindow();
+    // The message loop; its status is the program's exit status.
+    int Run();
+
+    TMainFrameWindow* Frame() const { return frame_.get(); }
+    TMainWindow* MainWindow() const { return mainWindow_; }
+
+private:
+    void IdleAction();
+    // A setting may have changed: the next acquisition step runs at once.
+    void WakeIdleAction();
+    void ShowSplash();
+    void ReportMissingLibraries();
+    void BindCommands();
+
+    CompanionStatus companions_;
+    DeviceRegistry registry_;
+    ShapePrediction shp_;
+    std::unique_ptr<QWidget> splash_;
+    TMainWindow* mainWindow_ = nullptr;
+    std::unique_ptr<DeviceCommands> deviceCommands_;
+    std::unique_ptr<TMainFrameWindow> frame_;
+    std::unique_ptr<FileCommands> fileCommands_; // bound to the frame: goes before it
+    QTimer idle_;
+    StepPacing pacing_;
+};
+
+} // namespace k740
