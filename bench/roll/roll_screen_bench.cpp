@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -76,13 +78,56 @@ void DropFromCache(const std::string& path) {
     }
 }
 
-double Cat(const std::string& a, const std::string& b) {
+// Wall-clock and CPU seconds of one run: on a loaded machine the wall clock mostly measures the
+// wait for a processor, while the CPU time still compares the work done.
+struct Run {
+    double wall = 1e9;
+    double cpu = 1e9;
+    void KeepBest(const Run& r) {
+        wall = std::min(wall, r.wall);
+        cpu = std::min(cpu, r.cpu);
+    }
+};
+
+double Seconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+}
+
+double ChildrenCpu() {
+    rusage u{};
+    ::getrusage(RUSAGE_CHILDREN, &u);
+    return Seconds(u.ru_utime) + Seconds(u.ru_stime);
+}
+
+double OwnCpu() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+Run Cat(const std::string& a, const std::string& b) {
     const auto start = Clock::now();
+    const double cpu = ChildrenCpu();
     const std::string command = "cat '" + a + "' '" + b + "' > /dev/null";
     if (std::system(command.c_str()) != 0) {
         std::fprintf(stderr, "cat failed\n");
     }
-    return Since(start);
+    return Run{Since(start), ChildrenCpu() - cpu};
+}
+
+// The 1, 5 and 15 minute load averages, as /proc/loadavg gives them.
+std::string LoadAverage() {
+    FILE* f = std::fopen("/proc/loadavg", "r");
+    char text[64] = "?";
+    float one = 0, five = 0, fifteen = 0;
+    if (f != nullptr) {
+        if (std::fscanf(f, "%f %f %f", &one, &five, &fifteen) == 3) {
+            std::snprintf(text, sizeof text, "%.2f %.2f %.2f", static_cast<double>(one),
+                          static_cast<double>(five), static_cast<double>(fifteen));
+        }
+        std::fclose(f);
+    }
+    return text;
 }
 
 long RssKiB() {
@@ -144,12 +189,13 @@ int main() {
     const double bytes =
         static_cast<double>(std::filesystem::file_size(a) + std::filesystem::file_size(b));
 
-    double catCold = 1e9, catWarm = 1e9, openCold = 1e9, openWarm = 1e9;
+    const std::string loadBefore = LoadAverage();
+    Run catCold, catWarm, openCold, openWarm;
     for (int round = 0; round < 2; ++round) {
         DropFromCache(a);
         DropFromCache(b);
-        catCold = std::min(catCold, Cat(a, b));
-        catWarm = std::min(catWarm, Cat(a, b));
+        catCold.KeepBest(Cat(a, b));
+        catWarm.KeepBest(Cat(a, b));
     }
     const long rssBefore = RssKiB();
     k740::TRollDataSource sa;
@@ -161,12 +207,12 @@ int main() {
                 DropFromCache(b);
             }
             const auto start = Clock::now();
+            const double cpu = OwnCpu();
             if (!sa.Open(a, true, false) || !sb.Open(b, true, false)) {
                 std::fprintf(stderr, "open failed\n");
                 return 1;
             }
-            double& best = cold ? openCold : openWarm;
-            best = std::min(best, Since(start));
+            (cold ? openCold : openWarm).KeepBest(Run{Since(start), OwnCpu() - cpu});
         }
     }
     const long rssAfter = RssKiB();
@@ -188,10 +234,18 @@ int main() {
 
     std::printf("files: %.0f MB (2 x %llu samples)\n", bytes / 1e6,
                 static_cast<unsigned long long>(samples));
-    std::printf("cat cold %.3f s, cached %.3f s\n", catCold, catWarm);
-    std::printf("open (index + pyramid) cold %.3f s (%.2f x cat cold), cached %.3f s (%.2f x cat "
-                "cached)\n",
-                openCold, openCold / catCold, openWarm, openWarm / catWarm);
+    std::printf("load average before: %s, after: %s (on %ld processors)\n", loadBefore.c_str(),
+                LoadAverage().c_str(), ::sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("wall clock, best of 2:\n");
+    std::printf("  cat cold %.3f s, cached %.3f s\n", catCold.wall, catWarm.wall);
+    std::printf("  open (index + pyramid) cold %.3f s (%.2f x cat cold), cached %.3f s (%.2f x "
+                "cat cached)\n",
+                openCold.wall, openCold.wall / catCold.wall, openWarm.wall,
+                openWarm.wall / catWarm.wall);
+    std::printf("CPU time (user + system), best of 2:\n");
+    std::printf("  cat cold %.3f s, cached %.3f s\n", catCold.cpu, catWarm.cpu);
+    std::printf("  open cold %.3f s (%.2f x cat cold), cached %.3f s (%.2f x cat cached)\n",
+                openCold.cpu, openCold.cpu / catCold.cpu, openWarm.cpu, openWarm.cpu / catWarm.cpu);
     std::printf("detail redraw at 1000 px, median / worst of 21:\n");
     std::printf("  widest (%lld samples): %.2f / %.2f ms\n", static_cast<long long>(count),
                 widest.median * 1e3, widest.worst * 1e3);
