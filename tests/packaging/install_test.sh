@@ -39,6 +39,8 @@ for program in $programs; do
     [ -L "$prefix/bin/$program" ] || fail "bin/$program is not a link"
     [ "$(readlink -f "$prefix/bin/$program")" = "$(readlink -f "$installed")" ] ||
         fail "bin/$program does not lead to $installed"
+    grep -qx "$prefix/bin/$program" "$build/install_manifest.txt" ||
+        fail "bin/$program is not in install_manifest.txt, so removing the installation misses it"
 done
 for library in $libraries; do
     [ -f "$prefix/lib/k740/$library" ] || fail "lib/k740/$library is missing"
