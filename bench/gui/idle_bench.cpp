@@ -87,6 +87,11 @@ int MeasureOne(const TimeBaseCase& tb, const std::string& home, int seconds, int
         OscilloscopeApp app(companions);
         if (app.InitMainWindow()) {
             TMainWindow* window = app.MainWindow();
+            // A fresh profile starts with every trigger source off, so records would come only
+            // when the auto trigger gives up waiting (0.64 s at 1 ms/div). Trigger on channel A
+            // at mid scale, as a user would set it, so that the records follow the signal.
+            SetTriggerSource(0, 0, 1);
+            SetTrigger(0, 128);
             PaintCounter counter;
             window->DisplayView()->installEventFilter(&counter);
             using Clock = std::chrono::steady_clock;
