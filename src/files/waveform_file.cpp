@@ -43,10 +43,10 @@ bool SaveWaveformFile(const std::string& path, const WaveformSave& save) {
         if (!save.shown[channel] || save.data[channel] == nullptr) {
             continue;
         }
-        WriteRange(channel, save.range[channel]);
-        WriteTimeBase(save.timeBase);
-        WriteBSweep(save.bSweep);
-        WriteSweepStep(save.sweepStep);
+        WriteSetting(key::Range, channel, save.range[channel]);
+        WriteSetting(key::TimeBase, save.timeBase);
+        WriteSetting(key::BSweep, save.bSweep);
+        WriteSetting(key::SweepStep, save.sweepStep);
         const std::span<const uint8_t> block(save.data[channel],
                                              static_cast<std::size_t>(save.length));
         written = WriteChannelBlock(channel, block) && written;
@@ -63,10 +63,10 @@ WaveformLoad LoadWaveformFile(const std::string& path) {
             continue;
         }
         load.found |= 1 << channel;
-        load.range[channel] = ReadRange(channel);
-        load.timeBase = ReadTimeBase();
-        load.bSweep = ReadBSweep();
-        load.sweepStep = ReadSweepStep();
+        load.range[channel] = ReadSetting(key::Range, channel);
+        load.timeBase = ReadSetting(key::TimeBase);
+        load.bSweep = ReadSetting(key::BSweep);
+        load.sweepStep = ReadSetting(key::SweepStep);
     }
     return load;
 }

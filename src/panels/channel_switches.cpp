@@ -32,11 +32,11 @@ void ChannelSwitch::Toggle() {
 }
 
 void ChannelSwitch::LoadState() {
-    SetState(ReadChannelShown(channel_));
+    SetState(ReadSetting(key::ChannelShown, channel_));
 }
 
 void ChannelSwitch::SaveState() {
-    WriteChannelShown(channel_, State());
+    WriteSetting(key::ChannelShown, channel_, State());
 }
 
 void LineModeSwitch::Toggle() {
@@ -49,14 +49,14 @@ void LineModeSwitch::Toggle() {
 }
 
 void LineModeSwitch::LoadState() {
-    const int stored = ReadLineMode();
+    const int stored = ReadSetting(key::LineMode);
     if (stored != State()) {
         SetState(stored);
     }
 }
 
 void LineModeSwitch::SaveState() {
-    WriteLineMode(State());
+    WriteSetting(key::LineMode, State());
 }
 
 void ConverterLimitsSwitch::Toggle() {
@@ -68,11 +68,11 @@ void ConverterLimitsSwitch::Toggle() {
 }
 
 void ConverterLimitsSwitch::LoadState() {
-    SetState(ReadBnMode());
+    SetState(ReadSetting(key::BnMode));
 }
 
 void ConverterLimitsSwitch::SaveState() {
-    WriteBnMode(State());
+    WriteSetting(key::BnMode, State());
 }
 
 ChannelSwitches::ChannelSwitches(Links links, SettingsBroadcast& broadcast)

@@ -21,8 +21,12 @@ constexpr int kCursorTrcSwitchId = 5129;
 
 // Where the switch states are kept; by default section Cursor of the settings file.
 struct CursorSwitchStore {
-    std::function<int(CursorSwitch)> read = ReadCursorSwitch;
-    std::function<void(CursorSwitch, int)> write = WriteCursorSwitch;
+    std::function<int(CursorSwitch)> read = [](CursorSwitch w) {
+        return ReadSetting(CursorSwitchKey(w));
+    };
+    std::function<void(CursorSwitch, int)> write = [](CursorSwitch w, int state) {
+        WriteSetting(CursorSwitchKey(w), state);
+    };
 };
 
 class CursorSwitches {

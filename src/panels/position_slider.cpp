@@ -10,8 +10,8 @@
 namespace k740 {
 
 namespace {
-int KeySlot(PositionSlider::Kind kind) {
-    return kind == PositionSlider::Kind::Fine ? 2 : 1;
+const IndexedSettingKey& PositionKey(PositionSlider::Kind kind) {
+    return kind == PositionSlider::Kind::Fine ? key::VerticalPosition2 : key::VerticalPosition1;
 }
 } // namespace
 
@@ -78,11 +78,11 @@ void PositionSlider::Move(int y, bool leftHeld) {
 }
 
 void PositionSlider::LoadSettings() {
-    SetValue(ReadVerticalPosition(channel_, KeySlot(kind_)));
+    SetValue(ReadSetting(PositionKey(kind_), channel_));
 }
 
 void PositionSlider::SaveSettings() {
-    WriteVerticalPosition(channel_, KeySlot(kind_), value_);
+    WriteSetting(PositionKey(kind_), channel_, value_);
 }
 
 } // namespace k740

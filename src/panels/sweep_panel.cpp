@@ -258,13 +258,13 @@ void SweepPanel::OnFullMemory() {
 }
 
 void SweepPanel::LoadSettings() {
-    bSweep_.SetRaw(ReadBSweep() != 0 ? 1 : 0);
-    ApplyStep(ReadSweepStep());
+    bSweep_.SetRaw(ReadSetting(key::BSweep) != 0 ? 1 : 0);
+    ApplyStep(ReadSetting(key::SweepStep));
 }
 
 void SweepPanel::SaveSettings() {
-    WriteBSweep(bSweep_.State());
-    WriteSweepStep(sweepStep_);
+    WriteSetting(key::BSweep, bSweep_.State());
+    WriteSetting(key::SweepStep, sweepStep_);
 }
 
 } // namespace k740

@@ -64,11 +64,11 @@ void TimeBaseBar::SetZoomSeries(int zoom) {
 }
 
 void TimeBaseBar::Load() {
-    MoveTo(ReadTimeBase());
+    MoveTo(ReadSetting(key::TimeBase));
 }
 
 void TimeBaseBar::Save() const {
-    WriteTimeBase(position_);
+    WriteSetting(key::TimeBase, position_);
 }
 
 } // namespace k740

@@ -63,46 +63,50 @@ TriggerPanel::TriggerPanel(PanelInstrument& instrument, TriggerHooks& hooks, TDi
 
 void TriggerPanel::LoadSwitches() {
     for (int slot = 0; slot < kTriggerSlots; ++slot) {
-        slope_[kFirstCondition][slot].SetState(ReadTriggerLogic(kTriggerSourceNumber[slot]));
+        slope_[kFirstCondition][slot].SetState(
+            ReadSetting(key::TriggerLogic, kTriggerSourceNumber[slot]));
     }
     for (int slot = 0; slot < kTriggerSlots; ++slot) {
-        SetSourceState(kFirstCondition, slot, ReadTriggerSource(kTriggerSourceNumber[slot]));
+        SetSourceState(kFirstCondition, slot,
+                       ReadSetting(key::TriggerSource, kTriggerSourceNumber[slot]));
     }
     // The trigger filters keep no key: loading leaves them off.
     triggerFilter_[0].SetState(0);
     triggerFilter_[1].SetState(0);
-    nextMode_ = ReadTriggerMode() - 1;
+    nextMode_ = ReadSetting(key::TriggerMode) - 1;
     mode_.Toggle();
     mode_.Repaint();
     level_.Toggle();
-    ht_.SetState(ReadHtMode());
+    ht_.SetState(ReadSetting(key::HtMode));
 }
 
 void TriggerPanel::SetUp() {
     LoadSwitches();
-    const int htLength = ReadHtLength();
+    const int htLength = ReadSetting(key::HtLength);
     SetHtLength(InRange(htLength, kHtLengthMinimum, kHtLengthMaximum) ? htLength
                                                                       : kHtLengthMinimum);
     htText_ = std::to_string(htLength_);
     for (int slot = 0; slot < kTriggerSlots; ++slot) {
-        slope_[kSecondCondition][slot].SetState(ReadTriggerLogicSecond(kTriggerSourceNumber[slot]));
+        slope_[kSecondCondition][slot].SetState(
+            ReadSetting(key::TriggerLogicSecond, kTriggerSourceNumber[slot]));
     }
     for (int slot = 0; slot < kTriggerSlots; ++slot) {
-        SetSourceState(kSecondCondition, slot, ReadTriggerSourceSecond(kTriggerSourceNumber[slot]));
+        SetSourceState(kSecondCondition, slot,
+                       ReadSetting(key::TriggerSourceSecond, kTriggerSourceNumber[slot]));
     }
-    const int filter = ReadFilter();
+    const int filter = ReadSetting(key::Filter);
     SetFilterState(filter);
     forcedOff_ = filter != 0;
-    const int filterConst = ReadFilterConst();
+    const int filterConst = ReadSetting(key::FilterConst);
     filterConstant_.value =
         InRange(filterConst, 0, kFilterConstMaximum) ? filterConst : kFilterConstDefault;
     ApplyFilterConstant();
-    const int unit = ReadFilterTime();
+    const int unit = ReadSetting(key::FilterTime);
     SelectFilterUnit(InRange(unit, 0, 3) ? unit : kFilterUnitUs);
-    SetCounterState(ReadCounter());
-    const int counterConst = ReadCounterConst();
+    SetCounterState(ReadSetting(key::Counter));
+    const int counterConst = ReadSetting(key::CounterConst);
     SetCounterConstant(InRange(counterConst, 1, kTypedMaximum) ? counterConst : 1);
-    const int time = ReadTime();
+    const int time = ReadSetting(key::Time);
     SetTimeLength(InRange(time, 1, kTypedMaximum) ? time : 1);
     SetHoldState(0);
 }
@@ -110,35 +114,37 @@ void TriggerPanel::SetUp() {
 void TriggerPanel::LoadSettings() {
     LoadSwitches();
     for (int slot = 0; slot < kTriggerSlots; ++slot) {
-        slope_[kSecondCondition][slot].SetState(ReadTriggerLogicSecond(kTriggerSourceNumber[slot]));
-        SetSourceState(kSecondCondition, slot, ReadTriggerSourceSecond(kTriggerSourceNumber[slot]));
+        slope_[kSecondCondition][slot].SetState(
+            ReadSetting(key::TriggerLogicSecond, kTriggerSourceNumber[slot]));
+        SetSourceState(kSecondCondition, slot,
+                       ReadSetting(key::TriggerSourceSecond, kTriggerSourceNumber[slot]));
     }
-    SetFilterState(ReadFilter());
-    SetCounterState(ReadCounter());
+    SetFilterState(ReadSetting(key::Filter));
+    SetCounterState(ReadSetting(key::Counter));
     SetHoldState(0);
 }
 
 void TriggerPanel::SaveSettings() {
     for (int slot = 0; slot < kTriggerSlots; ++slot) {
         const int source = kTriggerSourceNumber[slot];
-        WriteTriggerLogic(source, slope_[kFirstCondition][slot].State());
-        WriteTriggerLogicSecond(source, slope_[kSecondCondition][slot].State());
-        WriteTriggerSource(source, source_[kFirstCondition][slot].State());
-        WriteTriggerSourceSecond(source, source_[kSecondCondition][slot].State());
+        WriteSetting(key::TriggerLogic, source, slope_[kFirstCondition][slot].State());
+        WriteSetting(key::TriggerLogicSecond, source, slope_[kSecondCondition][slot].State());
+        WriteSetting(key::TriggerSource, source, source_[kFirstCondition][slot].State());
+        WriteSetting(key::TriggerSourceSecond, source, source_[kSecondCondition][slot].State());
     }
-    WriteTriggerMode(nextMode_);
-    WriteHtMode(ht_.State());
-    WriteFilter(filter_.State());
-    WriteCounter(counter_.State());
+    WriteSetting(key::TriggerMode, nextMode_);
+    WriteSetting(key::HtMode, ht_.State());
+    WriteSetting(key::Filter, filter_.State());
+    WriteSetting(key::Counter, counter_.State());
 }
 
 void TriggerPanel::SaveAll() {
     SaveSettings();
-    WriteHtLength(htLength_);
-    WriteFilterConst(static_cast<int>(filterConstant_.value));
-    WriteFilterTime(filterUnit_);
-    WriteCounterConst(counterConstant_);
-    WriteTime(timeLength_);
+    WriteSetting(key::HtLength, htLength_);
+    WriteSetting(key::FilterConst, static_cast<int>(filterConstant_.value));
+    WriteSetting(key::FilterTime, filterUnit_);
+    WriteSetting(key::CounterConst, counterConstant_);
+    WriteSetting(key::Time, timeLength_);
 }
 
 // ---- slopes and sources ----

@@ -20,11 +20,11 @@ void ProbeSwitch::Toggle() {
 }
 
 void ProbeSwitch::LoadState() {
-    SetPosition(ReadProbeRatio(channel_));
+    SetPosition(ReadSetting(key::ProbeRatio, channel_));
 }
 
 void ProbeSwitch::SaveState() {
-    WriteProbeRatio(channel_, Position());
+    WriteSetting(key::ProbeRatio, channel_, Position());
 }
 
 void AcDcSwitch::Toggle() {
@@ -34,11 +34,11 @@ void AcDcSwitch::Toggle() {
 }
 
 void AcDcSwitch::LoadState() {
-    SetState(ReadAcDc(channel_));
+    SetState(ReadSetting(key::AcDc, channel_));
 }
 
 void AcDcSwitch::SaveState() {
-    WriteAcDc(channel_, State());
+    WriteSetting(key::AcDc, channel_, State());
 }
 
 void ShieldSwitch::Toggle() {
@@ -47,11 +47,11 @@ void ShieldSwitch::Toggle() {
 }
 
 void ShieldSwitch::LoadState() {
-    SetState(ReadShield(channel_));
+    SetState(ReadSetting(key::Shield, channel_));
 }
 
 void ShieldSwitch::SaveState() {
-    WriteShield(channel_, State());
+    WriteSetting(key::Shield, channel_, State());
 }
 
 void GroundSwitch::Toggle() {
@@ -65,11 +65,11 @@ void AutoVerticalSwitch::Toggle() {
 }
 
 void AutoVerticalSwitch::LoadState() {
-    SetState(ReadAutoVertical());
+    SetState(ReadSetting(key::AutoVertical));
 }
 
 void AutoVerticalSwitch::SaveState() {
-    WriteAutoVertical(State());
+    WriteSetting(key::AutoVertical, State());
 }
 
 void RangeStepSwitch::Toggle() {
@@ -82,14 +82,14 @@ void RangeStepSwitch::LoadState() {
     // The range key belongs to the plus button. The minus button has nothing to load: a load
     // through its click would step the range down.
     if (step_ > 0) {
-        panel_.range_[channel_] = ReadRange(channel_);
+        panel_.range_[channel_] = ReadSetting(key::Range, channel_);
         panel_.RefreshRange(channel_);
     }
 }
 
 void RangeStepSwitch::SaveState() {
     if (step_ > 0) {
-        WriteRange(channel_, panel_.range_[channel_]);
+        WriteSetting(key::Range, channel_, panel_.range_[channel_]);
     }
 }
 

@@ -1,99 +1,149 @@
-// One reader and one writer per key of the settings file. Each opens the current settings file
-// (ProfileFileName), applies the key's range check on reading and falls back as the key demands.
-// Channels are indexed 0..3 (letters A..D); trigger sources 0 (A), 1 (B) and 4 (E, external).
+// The keys of the settings file as one table: section, key name, how the value is spelled, its
+// default when missing, its accepted range and its fallback. One reader and one writer serve
+// every key; each opens the current settings file (ProfileFileName).
+// Indexed keys append the channel letter (A..Z for 0..25, trigger source E is index 4) or a
+// number, then a suffix; an index without a letter or number gives the empty key, which no
+// file holds and no write accepts.
 #pragma once
+#include <climits>
 #include <cstdint>
 #include <span>
 
 namespace k740 {
 
-// Section Vertical.
-int ReadProbeRatio(int channel); // Switch_1_10_X: 0 = 1:1, 1 = 1:10, 2 = 1:100
-void WriteProbeRatio(int channel, int ratio);
-int ReadAcDc(int channel); // ACDC_X
-void WriteAcDc(int channel, int state);
-// Vertical_X_1 / Vertical_X_2; slider is 1 or 2. 0..255, else 127.
-int ReadVerticalPosition(int channel, int slider);
-void WriteVerticalPosition(int channel, int slider, int position);
-int ReadRange(int channel); // Range_X: 0..8, else 0
-void WriteRange(int channel, int range);
-int ReadShield(int channel); // Shield_X
-void WriteShield(int channel, int state);
-int ReadShielding(); // missing 0; 0..5, else 1
-void WriteShielding(int depth);
-int ReadAutoVertical();
-void WriteAutoVertical(int state);
+enum class Encoding {
+    Integer,    // decimal
+    Switch,     // "On"/"Off": 1 only for "On"
+    Polarity,   // "HiLow" (0) / "LowHi" (1)
+    ProbeRatio, // "1:1" (0), "1:10" (1), "1:100" (2)
+    PowerOfTwo, // decimal, accepted when a power of two within the range
+};
+
+struct ValueRule {
+    Encoding encoding;
+    int missing = 0;    // the value of an absent key
+    int low = INT_MIN;  // accepted values low..high;
+    int high = INT_MAX; //   anything else reads as
+    int fallback = 0;   //   the fallback
+};
+
+constexpr ValueRule kSwitchRule{Encoding::Switch};
+constexpr ValueRule kPolarityRule{Encoding::Polarity};
+constexpr ValueRule kProbeRatioRule{Encoding::ProbeRatio};
+constexpr ValueRule AnyInteger(int missing) {
+    return {Encoding::Integer, missing};
+}
+constexpr ValueRule IntegerIn(int missing, int low, int high, int fallback) {
+    return {Encoding::Integer, missing, low, high, fallback};
+}
+
+struct SettingKey {
+    const char* section;
+    const char* name;
+    ValueRule rule;
+};
+
+struct IndexedSettingKey {
+    const char* section;
+    const char* name;   // before the index
+    const char* suffix; // after it
+    bool numbered;      // 0, 1, ... instead of A, B, ...
+    int count;          // indexes 0..count-1 have a key
+    ValueRule rule;
+};
+
+int ReadSetting(const SettingKey& key);
+int ReadSetting(const IndexedSettingKey& key, int index);
+void WriteSetting(const SettingKey& key, int value);
+void WriteSetting(const IndexedSettingKey& key, int index, int value);
+
+namespace key {
+
+constexpr IndexedSettingKey Lettered(const char* section, const char* name, ValueRule rule,
+                                     const char* suffix = "") {
+    return {section, name, suffix, false, 26, rule};
+}
+
+// Section Vertical; indexed by channel 0..3.
+inline constexpr IndexedSettingKey ProbeRatio =
+    Lettered("Vertical", "Switch_1_10_", kProbeRatioRule);
+inline constexpr IndexedSettingKey AcDc = Lettered("Vertical", "ACDC_", kSwitchRule);
+inline constexpr IndexedSettingKey VerticalPosition1 =
+    Lettered("Vertical", "Vertical_", IntegerIn(127, 0, 255, 127), "_1");
+inline constexpr IndexedSettingKey VerticalPosition2 =
+    Lettered("Vertical", "Vertical_", IntegerIn(127, 0, 255, 127), "_2");
+inline constexpr IndexedSettingKey Range = Lettered("Vertical", "Range_", IntegerIn(0, 0, 8, 0));
+inline constexpr IndexedSettingKey Shield = Lettered("Vertical", "Shield_", kSwitchRule);
+inline constexpr SettingKey Shielding{"Vertical", "Shielding", IntegerIn(0, 0, 5, 1)};
+inline constexpr SettingKey AutoVertical{"Vertical", "AutoVertical", kSwitchRule};
 
 // Section TimeBase.
-int ReadTimeBase(); // 0..20, else 14
-void WriteTimeBase(int timeBase);
-int ReadRollMode(); // missing 10
-void WriteRollMode(int position);
-int ReadShp(); // missing 3
-void WriteShp(int sensitivity);
+inline constexpr SettingKey TimeBase{"TimeBase", "TimeBase", IntegerIn(14, 0, 20, 14)};
+inline constexpr SettingKey RollMode{"TimeBase", "RollMode", AnyInteger(10)};
+inline constexpr SettingKey Shp{"TimeBase", "SHP", AnyInteger(3)};
 
 // Section Sweep.
-int ReadSweepStep(); // one of 1, 2, 4, ..., 64, else 1
-void WriteSweepStep(int step);
-int ReadBSweep();
-void WriteBSweep(int state);
-int ReadPeak(); // missing 0; 0..2, else 1
-void WritePeak(int peak);
+inline constexpr SettingKey SweepStep{"Sweep", "Sweep_Step", {Encoding::PowerOfTwo, 1, 1, 64, 1}};
+inline constexpr SettingKey BSweep{"Sweep", "B_Sweep", kSwitchRule};
+inline constexpr SettingKey Peak{"Sweep", "Peak", IntegerIn(0, 0, 2, 1)};
 
-// Section Trigger; source is 0 (A), 1 (B) or 4 (E).
-int ReadTriggerSource(int source); // Trigger_X
-void WriteTriggerSource(int source, int state);
-int ReadTriggerSourceSecond(int source); // Trigger_X_sec
-void WriteTriggerSourceSecond(int source, int state);
-int ReadTriggerLogic(int source); // TriggerLogicX: 0 = HiLow, 1 = LowHi
-void WriteTriggerLogic(int source, int polarity);
-int ReadTriggerLogicSecond(int source); // TriggerLogicX_sec
-void WriteTriggerLogicSecond(int source, int polarity);
-int ReadHtMode();
-void WriteHtMode(int state);
-int ReadHtLength(); // missing 1
-void WriteHtLength(int length);
-int ReadFilter();
-void WriteFilter(int state);
-int ReadFilterConst(); // missing 3
-void WriteFilterConst(int value);
-int ReadCounter();
-void WriteCounter(int state);
-int ReadCounterConst(); // missing 1
-void WriteCounterConst(int value);
-int ReadTime(); // missing 1
-void WriteTime(int value);
-int ReadFilterTime(); // missing 1
-void WriteFilterTime(int unit);
-int ReadTriggerMode(); // Mode: 0..3, else 0
-void WriteTriggerMode(int mode);
-int ReadTriggerLevel(int marker); // Trigger_0..3: 0..255, else 127
-void WriteTriggerLevel(int marker, int level);
+// Section Trigger; sources indexed 0 (A), 1 (B) and 4 (E).
+inline constexpr IndexedSettingKey TriggerSource = Lettered("Trigger", "Trigger_", kSwitchRule);
+inline constexpr IndexedSettingKey TriggerSourceSecond =
+    Lettered("Trigger", "Trigger_", kSwitchRule, "_sec");
+inline constexpr IndexedSettingKey TriggerLogic =
+    Lettered("Trigger", "TriggerLogic", kPolarityRule);
+inline constexpr IndexedSettingKey TriggerLogicSecond =
+    Lettered("Trigger", "TriggerLogic", kPolarityRule, "_sec");
+inline constexpr SettingKey HtMode{"Trigger", "HT_mode", kSwitchRule};
+inline constexpr SettingKey HtLength{"Trigger", "HT_length", AnyInteger(1)};
+inline constexpr SettingKey Filter{"Trigger", "Filter", kSwitchRule};
+inline constexpr SettingKey FilterConst{"Trigger", "Filter_const", AnyInteger(3)};
+inline constexpr SettingKey Counter{"Trigger", "Counter", kSwitchRule};
+inline constexpr SettingKey CounterConst{"Trigger", "Counter_const", AnyInteger(1)};
+inline constexpr SettingKey Time{"Trigger", "Time", AnyInteger(1)};
+inline constexpr SettingKey FilterTime{"Trigger", "FilterTime", AnyInteger(1)};
+inline constexpr SettingKey TriggerMode{"Trigger", "Mode", IntegerIn(0, 0, 3, 0)};
+// Trigger_0..Trigger_3: the level markers.
+inline constexpr IndexedSettingKey TriggerLevel{"Trigger", "Trigger_", "",
+                                                true,      4,          IntegerIn(127, 0, 255, 127)};
 
 // Section Cursor.
-enum class CursorSwitch { V, H, X, Trc, Ref, Grid };
-int ReadCursorSwitch(CursorSwitch which); // Cursor_V, Cursor_H, Cursor_X, Cursor_Trc, ...
-void WriteCursorSwitch(CursorSwitch which, int state);
-int ReadChannelShown(int channel); // Channel_X
-void WriteChannelShown(int channel, int state);
-// Cursor_0..4 (H1, H2, V1, V2, Ref): defaults 20, 235, 20, 380, 127 and fallbacks alike;
-// H1, H2 and Ref in 0..255, V1 and V2 in 0..399. Other position numbers have no key.
-int ReadCursorPosition(int cursor);
-void WriteCursorPosition(int cursor, int position);
+inline constexpr SettingKey CursorV{"Cursor", "Cursor_V", kSwitchRule};
+inline constexpr SettingKey CursorH{"Cursor", "Cursor_H", kSwitchRule};
+inline constexpr SettingKey CursorX{"Cursor", "Cursor_X", kSwitchRule};
+inline constexpr SettingKey CursorTrc{"Cursor", "Cursor_Trc", kSwitchRule};
+inline constexpr SettingKey CursorRef{"Cursor", "Cursor_Ref", kSwitchRule};
+inline constexpr SettingKey Grid{"Cursor", "Grid", kSwitchRule};
+// The cursor panel's switches, in the order of CursorSwitch.
+inline constexpr SettingKey CursorSwitches[6] = {CursorV,   CursorH,   CursorX,
+                                                 CursorTrc, CursorRef, Grid};
+inline constexpr IndexedSettingKey ChannelShown = Lettered("Cursor", "Channel_", kSwitchRule);
+// Cursor_0..Cursor_4: the positions of H1, H2, V1, V2 and Ref, each with its own limits.
+inline constexpr SettingKey CursorPosition[5] = {
+    {"Cursor", "Cursor_0", IntegerIn(20, 0, 255, 20)},
+    {"Cursor", "Cursor_1", IntegerIn(235, 0, 255, 235)},
+    {"Cursor", "Cursor_2", IntegerIn(20, 0, 399, 20)},
+    {"Cursor", "Cursor_3", IntegerIn(380, 0, 399, 380)},
+    {"Cursor", "Cursor_4", IntegerIn(127, 0, 255, 127)},
+};
 
 // Section Mode.
-int ReadLineMode();
-void WriteLineMode(int state);
-int ReadBnMode();
-void WriteBnMode(int state);
+inline constexpr SettingKey LineMode{"Mode", "Line_Mode", kSwitchRule};
+inline constexpr SettingKey BnMode{"Mode", "Bn_Mode", kSwitchRule};
 
 // Section Help.
-int ReadTipixHelp();
-void WriteTipixHelp(int state);
+inline constexpr SettingKey TipixHelp{"Help", "Tipix_Help", kSwitchRule};
 
 // Section Data.
-int ReadDataChannel(int channel); // Channel_X
-void WriteDataChannel(int channel, int state);
+inline constexpr IndexedSettingKey DataChannel = Lettered("Data", "Channel_", kSwitchRule);
+
+} // namespace key
+
+enum class CursorSwitch { V, H, X, Trc, Ref, Grid };
+constexpr const SettingKey& CursorSwitchKey(CursorSwitch which) {
+    return key::CursorSwitches[static_cast<int>(which)];
+}
 
 // Sections Channel_A..Channel_D of waveform data files: "Lenght" and the raw block after it.
 // The read hands back the stored length and succeeds when that many bytes were copied.

@@ -157,9 +157,9 @@ TEST(DisplayView, WatermarksArePaintedIntoThePictureThatIsShown) {
 }
 
 TEST(DisplayView, PositionsComeFromAndGoToTheSettingsFile) {
-    WriteCursorPosition(0, 40);
-    WriteCursorPosition(3, 300);
-    WriteTriggerLevel(1, 90);
+    WriteSetting(key::CursorPosition[0], 40);
+    WriteSetting(key::CursorPosition[3], 300);
+    WriteSetting(key::TriggerLevel, 1, 90);
     ColourValues colours = DefaultColours();
     {
         TDisplayView view(nullptr, colours);
@@ -167,15 +167,15 @@ TEST(DisplayView, PositionsComeFromAndGoToTheSettingsFile) {
         EXPECT_EQ(view.Display().CursorPos(CursorV2), 300);
         EXPECT_EQ(view.Display().LevelMark(1), 90);
 
-        WriteTriggerLevel(1, 100);
+        WriteSetting(key::TriggerLevel, 1, 100);
         view.LoadSettings();
         EXPECT_EQ(view.Display().LevelMark(1), 100);
         view.Display().MoveLevelMark(1, 60);
         view.SaveSettings();
-        EXPECT_EQ(ReadTriggerLevel(1), 60);
+        EXPECT_EQ(ReadSetting(key::TriggerLevel, 1), 60);
         view.Display().MoveLevelMark(1, 70);
     }
-    EXPECT_EQ(ReadTriggerLevel(1), 70) << "written when the display goes";
+    EXPECT_EQ(ReadSetting(key::TriggerLevel, 1), 70) << "written when the display goes";
 }
 
 TEST(MainFrame, EveryCommandIsPresentAndOnlyBoundOnesAreEnabled) {

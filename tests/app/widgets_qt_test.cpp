@@ -378,7 +378,7 @@ TEST(HelpBubbleWindow, TheChoiceSurvivesARestart) {
             TTipix tipix(&client);
             tipix.SetHelpEnabled(on);
         }
-        EXPECT_EQ(ReadTipixHelp(), on ? 1 : 0);
+        EXPECT_EQ(ReadSetting(key::TipixHelp), on ? 1 : 0);
         TTipix next(&client);
         EXPECT_EQ(next.HelpEnabled(), on);
     }

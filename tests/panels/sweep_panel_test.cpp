@@ -99,8 +99,8 @@ TEST_F(TimeTriggerTest, StoredSweepStepIsRestoredOrFallsBackTo1) {
     }
     sweep_->StepMinus();
     sweep_->SaveSettings();
-    EXPECT_EQ(ReadSweepStep(), 1);
-    EXPECT_EQ(ReadBSweep(), 1);
+    EXPECT_EQ(ReadSetting(key::SweepStep), 1);
+    EXPECT_EQ(ReadSetting(key::BSweep), 1);
 }
 
 TEST_F(TimeTriggerTest, RollModeFreezesBSweepStepsAndPeaks) {

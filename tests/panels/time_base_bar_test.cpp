@@ -108,7 +108,7 @@ TEST_F(TimeTriggerTest, TimeBaseKeyIsRestoredWithItsFallback) {
     }
     bar_->MoveTo(7);
     bar_->Save();
-    EXPECT_EQ(ReadTimeBase(), 7);
+    EXPECT_EQ(ReadSetting(key::TimeBase), 7);
 }
 
 } // namespace

@@ -63,7 +63,7 @@ TEST_F(TimeTriggerTest, ModeIsSavedAsTheNextModeAndRestoredFromIt) {
             trigger_->ToggleMode();
         }
         trigger_->SaveSettings();
-        EXPECT_EQ(ReadTriggerMode(), c.stored);
+        EXPECT_EQ(ReadSetting(key::TriggerMode), c.stored);
         Build();
         EXPECT_EQ(trigger_->ModeInForce(), c.restored) << c.clicks;
     }

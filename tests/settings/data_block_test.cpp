@@ -39,15 +39,15 @@ TEST_F(DataFileTest, BlocksSurviveTheKeysWrittenAfterThem) {
     const std::string lookalike = "\n[Channel_B]\nLenght=4\n\n--- begin ---\nfake";
     std::copy(lookalike.begin(), lookalike.end(), a.begin() + 100);
     const std::vector<std::uint8_t> b = Samples(512, 2);
-    WriteRange(0, 3);
-    WriteTimeBase(9);
+    WriteSetting(key::Range, 0, 3);
+    WriteSetting(key::TimeBase, 9);
     WriteChannelBlock(0, a);
-    WriteRange(1, 5);
-    WriteTimeBase(9);
+    WriteSetting(key::Range, 1, 5);
+    WriteSetting(key::TimeBase, 9);
     ASSERT_TRUE(WriteChannelBlock(1, b));
 
-    EXPECT_EQ(ReadRange(0), 3);
-    EXPECT_EQ(ReadRange(1), 5);
+    EXPECT_EQ(ReadSetting(key::Range, 0), 3);
+    EXPECT_EQ(ReadSetting(key::Range, 1), 5);
     std::vector<std::uint8_t> readA(32768, 0xEE), readB(32768, 0xEE);
     int lengthA = -1, lengthB = -1;
     ASSERT_TRUE(ReadChannelBlock(0, readA, lengthA));

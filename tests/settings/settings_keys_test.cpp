@@ -18,47 +18,47 @@ struct Reader {
 
 TEST_F(SettingsTest, FreshInstallationReadsTheDefaults) {
     const std::vector<Reader> readers = {
-        {"probe A", [] { return ReadProbeRatio(0); }, 0},
-        {"probe B", [] { return ReadProbeRatio(1); }, 0},
-        {"ACDC D", [] { return ReadAcDc(3); }, 0},
-        {"vertical A 1", [] { return ReadVerticalPosition(0, 1); }, 127},
-        {"vertical B 2", [] { return ReadVerticalPosition(1, 2); }, 127},
-        {"range C", [] { return ReadRange(2); }, 0},
-        {"shield A", [] { return ReadShield(0); }, 0},
-        {"shielding", [] { return ReadShielding(); }, 0},
-        {"auto vertical", [] { return ReadAutoVertical(); }, 0},
-        {"time base", [] { return ReadTimeBase(); }, 14},
-        {"roll mode", [] { return ReadRollMode(); }, 10},
-        {"SHP", [] { return ReadShp(); }, 3},
-        {"sweep step", [] { return ReadSweepStep(); }, 1},
-        {"B sweep", [] { return ReadBSweep(); }, 0},
-        {"peak", [] { return ReadPeak(); }, 0},
-        {"trigger E", [] { return ReadTriggerSource(4); }, 0},
-        {"trigger B sec", [] { return ReadTriggerSourceSecond(1); }, 0},
-        {"logic A", [] { return ReadTriggerLogic(0); }, 0},
-        {"logic E sec", [] { return ReadTriggerLogicSecond(4); }, 0},
-        {"HT mode", [] { return ReadHtMode(); }, 0},
-        {"HT length", [] { return ReadHtLength(); }, 1},
-        {"filter", [] { return ReadFilter(); }, 0},
-        {"filter const", [] { return ReadFilterConst(); }, 3},
-        {"counter", [] { return ReadCounter(); }, 0},
-        {"counter const", [] { return ReadCounterConst(); }, 1},
-        {"time", [] { return ReadTime(); }, 1},
-        {"filter time", [] { return ReadFilterTime(); }, 1},
-        {"trigger mode", [] { return ReadTriggerMode(); }, 0},
-        {"trigger level 0", [] { return ReadTriggerLevel(0); }, 127},
-        {"trigger level 3", [] { return ReadTriggerLevel(3); }, 127},
-        {"cursor grid", [] { return ReadCursorSwitch(CursorSwitch::Grid); }, 0},
-        {"channel shown A", [] { return ReadChannelShown(0); }, 0},
-        {"cursor 0", [] { return ReadCursorPosition(0); }, 20},
-        {"cursor 1", [] { return ReadCursorPosition(1); }, 235},
-        {"cursor 2", [] { return ReadCursorPosition(2); }, 20},
-        {"cursor 3", [] { return ReadCursorPosition(3); }, 380},
-        {"cursor 4", [] { return ReadCursorPosition(4); }, 127},
-        {"line mode", [] { return ReadLineMode(); }, 0},
-        {"Bn mode", [] { return ReadBnMode(); }, 0},
-        {"help", [] { return ReadTipixHelp(); }, 0},
-        {"data A", [] { return ReadDataChannel(0); }, 0},
+        {"probe A", [] { return ReadSetting(key::ProbeRatio, 0); }, 0},
+        {"probe B", [] { return ReadSetting(key::ProbeRatio, 1); }, 0},
+        {"ACDC D", [] { return ReadSetting(key::AcDc, 3); }, 0},
+        {"vertical A 1", [] { return ReadSetting(key::VerticalPosition1, 0); }, 127},
+        {"vertical B 2", [] { return ReadSetting(key::VerticalPosition2, 1); }, 127},
+        {"range C", [] { return ReadSetting(key::Range, 2); }, 0},
+        {"shield A", [] { return ReadSetting(key::Shield, 0); }, 0},
+        {"shielding", [] { return ReadSetting(key::Shielding); }, 0},
+        {"auto vertical", [] { return ReadSetting(key::AutoVertical); }, 0},
+        {"time base", [] { return ReadSetting(key::TimeBase); }, 14},
+        {"roll mode", [] { return ReadSetting(key::RollMode); }, 10},
+        {"SHP", [] { return ReadSetting(key::Shp); }, 3},
+        {"sweep step", [] { return ReadSetting(key::SweepStep); }, 1},
+        {"B sweep", [] { return ReadSetting(key::BSweep); }, 0},
+        {"peak", [] { return ReadSetting(key::Peak); }, 0},
+        {"trigger E", [] { return ReadSetting(key::TriggerSource, 4); }, 0},
+        {"trigger B sec", [] { return ReadSetting(key::TriggerSourceSecond, 1); }, 0},
+        {"logic A", [] { return ReadSetting(key::TriggerLogic, 0); }, 0},
+        {"logic E sec", [] { return ReadSetting(key::TriggerLogicSecond, 4); }, 0},
+        {"HT mode", [] { return ReadSetting(key::HtMode); }, 0},
+        {"HT length", [] { return ReadSetting(key::HtLength); }, 1},
+        {"filter", [] { return ReadSetting(key::Filter); }, 0},
+        {"filter const", [] { return ReadSetting(key::FilterConst); }, 3},
+        {"counter", [] { return ReadSetting(key::Counter); }, 0},
+        {"counter const", [] { return ReadSetting(key::CounterConst); }, 1},
+        {"time", [] { return ReadSetting(key::Time); }, 1},
+        {"filter time", [] { return ReadSetting(key::FilterTime); }, 1},
+        {"trigger mode", [] { return ReadSetting(key::TriggerMode); }, 0},
+        {"trigger level 0", [] { return ReadSetting(key::TriggerLevel, 0); }, 127},
+        {"trigger level 3", [] { return ReadSetting(key::TriggerLevel, 3); }, 127},
+        {"cursor grid", [] { return ReadSetting(key::Grid); }, 0},
+        {"channel shown A", [] { return ReadSetting(key::ChannelShown, 0); }, 0},
+        {"cursor 0", [] { return ReadSetting(key::CursorPosition[0]); }, 20},
+        {"cursor 1", [] { return ReadSetting(key::CursorPosition[1]); }, 235},
+        {"cursor 2", [] { return ReadSetting(key::CursorPosition[2]); }, 20},
+        {"cursor 3", [] { return ReadSetting(key::CursorPosition[3]); }, 380},
+        {"cursor 4", [] { return ReadSetting(key::CursorPosition[4]); }, 127},
+        {"line mode", [] { return ReadSetting(key::LineMode); }, 0},
+        {"Bn mode", [] { return ReadSetting(key::BnMode); }, 0},
+        {"help", [] { return ReadSetting(key::TipixHelp); }, 0},
+        {"data A", [] { return ReadSetting(key::DataChannel, 0); }, 0},
     };
     for (const Reader& r : readers)
         EXPECT_EQ(r.read(), r.expected) << r.name;
@@ -88,9 +88,10 @@ TEST_F(SettingsTest, EncodingsReadOddValues) {
         const std::string value(c.stored);
         Store("SCOPE.INI", "[Vertical]\nACDC_A=" + value + "\nSwitch_1_10_B=" + value +
                                "\n[Trigger]\nTriggerLogicE_sec=" + value + "\n");
-        EXPECT_EQ(ReadAcDc(0), c.switchState) << "switch '" << value << "'";
-        EXPECT_EQ(ReadTriggerLogicSecond(4), c.polarity) << "polarity '" << value << "'";
-        EXPECT_EQ(ReadProbeRatio(1), c.probe) << "probe '" << value << "'";
+        EXPECT_EQ(ReadSetting(key::AcDc, 0), c.switchState) << "switch '" << value << "'";
+        EXPECT_EQ(ReadSetting(key::TriggerLogicSecond, 4), c.polarity)
+            << "polarity '" << value << "'";
+        EXPECT_EQ(ReadSetting(key::ProbeRatio, 1), c.probe) << "probe '" << value << "'";
     }
 }
 
@@ -102,35 +103,37 @@ TEST_F(SettingsTest, RangeChecksReplaceOutOfRangeValuesByTheFallback) {
         int expected;
     };
     const std::vector<Case> cases = {
-        {"TimeBase", "TimeBase=21", ReadTimeBase, 14},
-        {"TimeBase", "TimeBase=-1", ReadTimeBase, 14},
-        {"TimeBase", "TimeBase=20", ReadTimeBase, 20},
-        {"TimeBase", "TimeBase=abc", ReadTimeBase, 0},
-        {"Vertical", "Range_A=9", [] { return ReadRange(0); }, 0},
-        {"Vertical", "Range_A=8", [] { return ReadRange(0); }, 8},
-        {"Vertical", "Vertical_A_1=300", [] { return ReadVerticalPosition(0, 1); }, 127},
-        {"Vertical", "Vertical_A_1=255", [] { return ReadVerticalPosition(0, 1); }, 255},
-        {"Vertical", "Shielding=6", ReadShielding, 1},
-        {"Vertical", "Shielding=-1", ReadShielding, 1},
-        {"Vertical", "Shielding=5", ReadShielding, 5},
-        {"Sweep", "Sweep_Step=3", ReadSweepStep, 1},
-        {"Sweep", "Sweep_Step=0", ReadSweepStep, 1},
-        {"Sweep", "Sweep_Step=64", ReadSweepStep, 64},
-        {"Sweep", "Sweep_Step=128", ReadSweepStep, 1},
-        {"Sweep", "Peak=3", ReadPeak, 1},
-        {"Sweep", "Peak=2", ReadPeak, 2},
-        {"Trigger", "Mode=4", ReadTriggerMode, 0},
-        {"Trigger", "Mode=3", ReadTriggerMode, 3},
-        {"Trigger", "Trigger_2=-1", [] { return ReadTriggerLevel(2); }, 127},
-        {"Trigger", "Trigger_2=256", [] { return ReadTriggerLevel(2); }, 127},
-        {"Cursor", "Cursor_0=256", [] { return ReadCursorPosition(0); }, 20},
-        {"Cursor", "Cursor_1=256", [] { return ReadCursorPosition(1); }, 235},
-        {"Cursor", "Cursor_2=400", [] { return ReadCursorPosition(2); }, 20},
-        {"Cursor", "Cursor_2=399", [] { return ReadCursorPosition(2); }, 399},
-        {"Cursor", "Cursor_3=400", [] { return ReadCursorPosition(3); }, 380},
-        {"Cursor", "Cursor_4=-5", [] { return ReadCursorPosition(4); }, 127},
-        {"TimeBase", "RollMode=99", ReadRollMode, 99},
-        {"Trigger", "HT_length=-4", ReadHtLength, -4},
+        {"TimeBase", "TimeBase=21", [] { return ReadSetting(key::TimeBase); }, 14},
+        {"TimeBase", "TimeBase=-1", [] { return ReadSetting(key::TimeBase); }, 14},
+        {"TimeBase", "TimeBase=20", [] { return ReadSetting(key::TimeBase); }, 20},
+        {"TimeBase", "TimeBase=abc", [] { return ReadSetting(key::TimeBase); }, 0},
+        {"Vertical", "Range_A=9", [] { return ReadSetting(key::Range, 0); }, 0},
+        {"Vertical", "Range_A=8", [] { return ReadSetting(key::Range, 0); }, 8},
+        {"Vertical", "Vertical_A_1=300", [] { return ReadSetting(key::VerticalPosition1, 0); },
+         127},
+        {"Vertical", "Vertical_A_1=255", [] { return ReadSetting(key::VerticalPosition1, 0); },
+         255},
+        {"Vertical", "Shielding=6", [] { return ReadSetting(key::Shielding); }, 1},
+        {"Vertical", "Shielding=-1", [] { return ReadSetting(key::Shielding); }, 1},
+        {"Vertical", "Shielding=5", [] { return ReadSetting(key::Shielding); }, 5},
+        {"Sweep", "Sweep_Step=3", [] { return ReadSetting(key::SweepStep); }, 1},
+        {"Sweep", "Sweep_Step=0", [] { return ReadSetting(key::SweepStep); }, 1},
+        {"Sweep", "Sweep_Step=64", [] { return ReadSetting(key::SweepStep); }, 64},
+        {"Sweep", "Sweep_Step=128", [] { return ReadSetting(key::SweepStep); }, 1},
+        {"Sweep", "Peak=3", [] { return ReadSetting(key::Peak); }, 1},
+        {"Sweep", "Peak=2", [] { return ReadSetting(key::Peak); }, 2},
+        {"Trigger", "Mode=4", [] { return ReadSetting(key::TriggerMode); }, 0},
+        {"Trigger", "Mode=3", [] { return ReadSetting(key::TriggerMode); }, 3},
+        {"Trigger", "Trigger_2=-1", [] { return ReadSetting(key::TriggerLevel, 2); }, 127},
+        {"Trigger", "Trigger_2=256", [] { return ReadSetting(key::TriggerLevel, 2); }, 127},
+        {"Cursor", "Cursor_0=256", [] { return ReadSetting(key::CursorPosition[0]); }, 20},
+        {"Cursor", "Cursor_1=256", [] { return ReadSetting(key::CursorPosition[1]); }, 235},
+        {"Cursor", "Cursor_2=400", [] { return ReadSetting(key::CursorPosition[2]); }, 20},
+        {"Cursor", "Cursor_2=399", [] { return ReadSetting(key::CursorPosition[2]); }, 399},
+        {"Cursor", "Cursor_3=400", [] { return ReadSetting(key::CursorPosition[3]); }, 380},
+        {"Cursor", "Cursor_4=-5", [] { return ReadSetting(key::CursorPosition[4]); }, 127},
+        {"TimeBase", "RollMode=99", [] { return ReadSetting(key::RollMode); }, 99},
+        {"Trigger", "HT_length=-4", [] { return ReadSetting(key::HtLength); }, -4},
     };
     for (const Case& c : cases) {
         Store("SCOPE.INI", std::string("[") + c.section + "]\n" + c.line + "\n");
@@ -146,48 +149,49 @@ TEST_F(SettingsTest, WritersUseTheirExactKeysAndEncodings) {
         const char* text;
     };
     const std::vector<Case> cases = {
-        {[] { WriteProbeRatio(0, 0); }, "Vertical", "Switch_1_10_A", "1:1"},
-        {[] { WriteProbeRatio(1, 1); }, "Vertical", "Switch_1_10_B", "1:10"},
-        {[] { WriteProbeRatio(2, 2); }, "Vertical", "Switch_1_10_C", "1:100"},
-        {[] { WriteProbeRatio(3, 7); }, "Vertical", "Switch_1_10_D", "1:100"},
-        {[] { WriteAcDc(1, 5); }, "Vertical", "ACDC_B", "On"},
-        {[] { WriteVerticalPosition(1, 2, 90); }, "Vertical", "Vertical_B_2", "90"},
-        {[] { WriteRange(3, 8); }, "Vertical", "Range_D", "8"},
-        {[] { WriteShield(0, 0); }, "Vertical", "Shield_A", "Off"},
-        {[] { WriteShielding(4); }, "Vertical", "Shielding", "4"},
-        {[] { WriteAutoVertical(1); }, "Vertical", "AutoVertical", "On"},
-        {[] { WriteTimeBase(3); }, "TimeBase", "TimeBase", "3"},
-        {[] { WriteRollMode(21); }, "TimeBase", "RollMode", "21"},
-        {[] { WriteShp(2); }, "TimeBase", "SHP", "2"},
-        {[] { WriteSweepStep(16); }, "Sweep", "Sweep_Step", "16"},
-        {[] { WriteBSweep(1); }, "Sweep", "B_Sweep", "On"},
-        {[] { WritePeak(2); }, "Sweep", "Peak", "2"},
-        {[] { WriteTriggerSource(4, 1); }, "Trigger", "Trigger_E", "On"},
-        {[] { WriteTriggerSourceSecond(1, 1); }, "Trigger", "Trigger_B_sec", "On"},
-        {[] { WriteTriggerLogic(0, 0); }, "Trigger", "TriggerLogicA", "HiLow"},
-        {[] { WriteTriggerLogicSecond(4, 2); }, "Trigger", "TriggerLogicE_sec", "LowHi"},
-        {[] { WriteHtMode(1); }, "Trigger", "HT_mode", "On"},
-        {[] { WriteHtLength(-12); }, "Trigger", "HT_length", "-12"},
-        {[] { WriteFilter(1); }, "Trigger", "Filter", "On"},
-        {[] { WriteFilterConst(9); }, "Trigger", "Filter_const", "9"},
-        {[] { WriteCounter(0); }, "Trigger", "Counter", "Off"},
-        {[] { WriteCounterConst(77); }, "Trigger", "Counter_const", "77"},
-        {[] { WriteTime(5); }, "Trigger", "Time", "5"},
-        {[] { WriteFilterTime(2); }, "Trigger", "FilterTime", "2"},
-        {[] { WriteTriggerMode(3); }, "Trigger", "Mode", "3"},
-        {[] { WriteTriggerLevel(3, 200); }, "Trigger", "Trigger_3", "200"},
-        {[] { WriteCursorSwitch(CursorSwitch::V, 1); }, "Cursor", "Cursor_V", "On"},
-        {[] { WriteCursorSwitch(CursorSwitch::H, 1); }, "Cursor", "Cursor_H", "On"},
-        {[] { WriteCursorSwitch(CursorSwitch::X, 1); }, "Cursor", "Cursor_X", "On"},
-        {[] { WriteCursorSwitch(CursorSwitch::Trc, 1); }, "Cursor", "Cursor_Trc", "On"},
-        {[] { WriteCursorSwitch(CursorSwitch::Ref, 1); }, "Cursor", "Cursor_Ref", "On"},
-        {[] { WriteCursorSwitch(CursorSwitch::Grid, 1); }, "Cursor", "Grid", "On"},
-        {[] { WriteChannelShown(2, 1); }, "Cursor", "Channel_C", "On"},
-        {[] { WriteCursorPosition(3, 399); }, "Cursor", "Cursor_3", "399"},
-        {[] { WriteLineMode(1); }, "Mode", "Line_Mode", "On"},
-        {[] { WriteBnMode(1); }, "Mode", "Bn_Mode", "On"},
-        {[] { WriteTipixHelp(1); }, "Help", "Tipix_Help", "On"},
-        {[] { WriteDataChannel(3, 1); }, "Data", "Channel_D", "On"},
+        {[] { WriteSetting(key::ProbeRatio, 0, 0); }, "Vertical", "Switch_1_10_A", "1:1"},
+        {[] { WriteSetting(key::ProbeRatio, 1, 1); }, "Vertical", "Switch_1_10_B", "1:10"},
+        {[] { WriteSetting(key::ProbeRatio, 2, 2); }, "Vertical", "Switch_1_10_C", "1:100"},
+        {[] { WriteSetting(key::ProbeRatio, 3, 7); }, "Vertical", "Switch_1_10_D", "1:100"},
+        {[] { WriteSetting(key::AcDc, 1, 5); }, "Vertical", "ACDC_B", "On"},
+        {[] { WriteSetting(key::VerticalPosition2, 1, 90); }, "Vertical", "Vertical_B_2", "90"},
+        {[] { WriteSetting(key::Range, 3, 8); }, "Vertical", "Range_D", "8"},
+        {[] { WriteSetting(key::Shield, 0, 0); }, "Vertical", "Shield_A", "Off"},
+        {[] { WriteSetting(key::Shielding, 4); }, "Vertical", "Shielding", "4"},
+        {[] { WriteSetting(key::AutoVertical, 1); }, "Vertical", "AutoVertical", "On"},
+        {[] { WriteSetting(key::TimeBase, 3); }, "TimeBase", "TimeBase", "3"},
+        {[] { WriteSetting(key::RollMode, 21); }, "TimeBase", "RollMode", "21"},
+        {[] { WriteSetting(key::Shp, 2); }, "TimeBase", "SHP", "2"},
+        {[] { WriteSetting(key::SweepStep, 16); }, "Sweep", "Sweep_Step", "16"},
+        {[] { WriteSetting(key::BSweep, 1); }, "Sweep", "B_Sweep", "On"},
+        {[] { WriteSetting(key::Peak, 2); }, "Sweep", "Peak", "2"},
+        {[] { WriteSetting(key::TriggerSource, 4, 1); }, "Trigger", "Trigger_E", "On"},
+        {[] { WriteSetting(key::TriggerSourceSecond, 1, 1); }, "Trigger", "Trigger_B_sec", "On"},
+        {[] { WriteSetting(key::TriggerLogic, 0, 0); }, "Trigger", "TriggerLogicA", "HiLow"},
+        {[] { WriteSetting(key::TriggerLogicSecond, 4, 2); }, "Trigger", "TriggerLogicE_sec",
+         "LowHi"},
+        {[] { WriteSetting(key::HtMode, 1); }, "Trigger", "HT_mode", "On"},
+        {[] { WriteSetting(key::HtLength, -12); }, "Trigger", "HT_length", "-12"},
+        {[] { WriteSetting(key::Filter, 1); }, "Trigger", "Filter", "On"},
+        {[] { WriteSetting(key::FilterConst, 9); }, "Trigger", "Filter_const", "9"},
+        {[] { WriteSetting(key::Counter, 0); }, "Trigger", "Counter", "Off"},
+        {[] { WriteSetting(key::CounterConst, 77); }, "Trigger", "Counter_const", "77"},
+        {[] { WriteSetting(key::Time, 5); }, "Trigger", "Time", "5"},
+        {[] { WriteSetting(key::FilterTime, 2); }, "Trigger", "FilterTime", "2"},
+        {[] { WriteSetting(key::TriggerMode, 3); }, "Trigger", "Mode", "3"},
+        {[] { WriteSetting(key::TriggerLevel, 3, 200); }, "Trigger", "Trigger_3", "200"},
+        {[] { WriteSetting(key::CursorV, 1); }, "Cursor", "Cursor_V", "On"},
+        {[] { WriteSetting(key::CursorH, 1); }, "Cursor", "Cursor_H", "On"},
+        {[] { WriteSetting(key::CursorX, 1); }, "Cursor", "Cursor_X", "On"},
+        {[] { WriteSetting(key::CursorTrc, 1); }, "Cursor", "Cursor_Trc", "On"},
+        {[] { WriteSetting(key::CursorRef, 1); }, "Cursor", "Cursor_Ref", "On"},
+        {[] { WriteSetting(key::Grid, 1); }, "Cursor", "Grid", "On"},
+        {[] { WriteSetting(key::ChannelShown, 2, 1); }, "Cursor", "Channel_C", "On"},
+        {[] { WriteSetting(key::CursorPosition[3], 399); }, "Cursor", "Cursor_3", "399"},
+        {[] { WriteSetting(key::LineMode, 1); }, "Mode", "Line_Mode", "On"},
+        {[] { WriteSetting(key::BnMode, 1); }, "Mode", "Bn_Mode", "On"},
+        {[] { WriteSetting(key::TipixHelp, 1); }, "Help", "Tipix_Help", "On"},
+        {[] { WriteSetting(key::DataChannel, 3, 1); }, "Data", "Channel_D", "On"},
         {[] { WriteWindow(1, 2, 3, 4); }, "Window", "Bottom", "4"},
     };
     for (const Case& c : cases) {
@@ -203,19 +207,19 @@ TEST_F(SettingsTest, WritersUseTheirExactKeysAndEncodings) {
 }
 
 TEST_F(SettingsTest, WrittenValuesReadBack) {
-    WriteVerticalPosition(0, 1, 10);
-    WriteVerticalPosition(0, 2, 20);
-    WriteTriggerLevel(1, 33);
-    WriteCursorPosition(4, 44);
-    WriteTriggerLogic(1, 1);
-    WriteProbeRatio(0, 1);
+    WriteSetting(key::VerticalPosition1, 0, 10);
+    WriteSetting(key::VerticalPosition2, 0, 20);
+    WriteSetting(key::TriggerLevel, 1, 33);
+    WriteSetting(key::CursorPosition[4], 44);
+    WriteSetting(key::TriggerLogic, 1, 1);
+    WriteSetting(key::ProbeRatio, 0, 1);
     WriteWindow(-5, 6, 800, 600);
-    EXPECT_EQ(ReadVerticalPosition(0, 1), 10);
-    EXPECT_EQ(ReadVerticalPosition(0, 2), 20);
-    EXPECT_EQ(ReadTriggerLevel(1), 33);
-    EXPECT_EQ(ReadCursorPosition(4), 44);
-    EXPECT_EQ(ReadTriggerLogic(1), 1);
-    EXPECT_EQ(ReadProbeRatio(0), 1);
+    EXPECT_EQ(ReadSetting(key::VerticalPosition1, 0), 10);
+    EXPECT_EQ(ReadSetting(key::VerticalPosition2, 0), 20);
+    EXPECT_EQ(ReadSetting(key::TriggerLevel, 1), 33);
+    EXPECT_EQ(ReadSetting(key::CursorPosition[4]), 44);
+    EXPECT_EQ(ReadSetting(key::TriggerLogic, 1), 1);
+    EXPECT_EQ(ReadSetting(key::ProbeRatio, 0), 1);
     const WindowRect window = ReadWindow();
     EXPECT_EQ(window.left, -5);
     EXPECT_EQ(window.top, 6);
@@ -224,23 +228,23 @@ TEST_F(SettingsTest, WrittenValuesReadBack) {
 }
 
 TEST_F(SettingsTest, IndicesWithoutAKeyReadDefaultsAndWriteNothing) {
-    WriteCursorPosition(5, 1);
-    WriteTriggerLevel(-1, 1);
-    WriteRange(26, 1);
-    WriteVerticalPosition(0, 3, 1);
+    WriteSetting(key::TriggerLevel, -1, 1);
+    WriteSetting(key::TriggerLevel, 4, 1);
+    WriteSetting(key::Range, 26, 1);
+    WriteSetting(key::VerticalPosition2, -1, 1);
     EXPECT_EQ(Load("SCOPE.INI"), "");
-    EXPECT_EQ(ReadRange(-1), 0);
-    EXPECT_EQ(ReadVerticalPosition(0, 0), 127);
-    EXPECT_EQ(ReadTriggerLevel(4), 127);
+    EXPECT_EQ(ReadSetting(key::Range, -1), 0);
+    EXPECT_EQ(ReadSetting(key::VerticalPosition1, 26), 127);
+    EXPECT_EQ(ReadSetting(key::TriggerLevel, 4), 127);
 }
 
 TEST_F(SettingsTest, AccessorsFollowTheSwappedFile) {
-    WriteTimeBase(3);
+    WriteSetting(key::TimeBase, 3);
     const std::string saved = SwapProfileFileName("user.ini");
-    EXPECT_EQ(ReadTimeBase(), 14);
-    WriteTimeBase(7);
+    EXPECT_EQ(ReadSetting(key::TimeBase), 14);
+    WriteSetting(key::TimeBase, 7);
     SwapProfileFileName(saved);
-    EXPECT_EQ(ReadTimeBase(), 3);
+    EXPECT_EQ(ReadSetting(key::TimeBase), 3);
     EXPECT_EQ(ProfileDocument(Load("user.ini")).Find("TimeBase", "TimeBase"), "7");
 }
 

@@ -41,12 +41,12 @@ DeviceCommands::DeviceCommands(DeviceRegistry& registry, TMainWindow& mainWindow
     : registry_(registry), mainWindow_(mainWindow), setup_(registry, *this) {}
 
 DeviceCommands::~DeviceCommands() {
-    WriteShielding(InstrumentState.ShieldingDepth);
+    WriteSetting(key::Shielding, InstrumentState.ShieldingDepth);
 }
 
 void DeviceCommands::Bind(TMainFrameWindow& frame) {
     frame_ = &frame;
-    SetShieldingDepth(static_cast<uint8_t>(ReadShielding()));
+    SetShieldingDepth(static_cast<uint8_t>(ReadSetting(key::Shielding)));
     frame.SetCommandHandler(kChangeDevice, [this] { setup_.ChangeDevice(false); });
     frame.SetCommandHandler(kAddDevice, [this] { setup_.AddDevice(); });
     frame.SetCommandHandler(kDeleteDevice, [this] { setup_.DeleteDevice(); });

@@ -24,10 +24,10 @@ constexpr int kDisplayPointer = 30000;
 DisplayPositions TDisplayView::StoredPositions() const {
     DisplayPositions positions;
     for (int i = 0; i < kCursors; ++i) {
-        positions.Cursor[i] = ReadCursorPosition(i);
+        positions.Cursor[i] = ReadSetting(key::CursorPosition[i]);
     }
     for (int i = 0; i < kLevelMarks; ++i) {
-        positions.LevelMark[i] = ReadTriggerLevel(i);
+        positions.LevelMark[i] = ReadSetting(key::TriggerLevel, i);
     }
     return positions;
 }
@@ -47,10 +47,10 @@ TDisplayView::~TDisplayView() {
 void TDisplayView::SaveSettings() {
     const DisplayPositions positions = display_.SavedPositions();
     for (int i = 0; i < kCursors; ++i) {
-        WriteCursorPosition(i, positions.Cursor[i]);
+        WriteSetting(key::CursorPosition[i], positions.Cursor[i]);
     }
     for (int i = 0; i < kLevelMarks; ++i) {
-        WriteTriggerLevel(i, positions.LevelMark[i]);
+        WriteSetting(key::TriggerLevel, i, positions.LevelMark[i]);
     }
 }
 

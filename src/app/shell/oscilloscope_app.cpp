@@ -137,7 +137,7 @@ bool OscilloscopeApp::InitMainWindow() {
     frame_ = std::make_unique<TMainFrameWindow>(CaptionById(kFrameCaption), mainWindow_);
     mainWindow_->CreateChildren(ColourTable(), companions_.functionLibrary);
     mainWindow_->ApplyStoredSettings();
-    shp_.LoadShpLevel(ReadShp());
+    shp_.LoadShpLevel(ReadSetting(key::Shp));
     BindCommands();
     mainWindow_->SetAcquisitionEnabled(true);
 
@@ -224,7 +224,7 @@ int OscilloscopeApp::Run() {
     const int status = QApplication::exec();
     qApp->removeEventFilter(&input);
     idle_.stop();
-    WriteShp(shp_.ShpLevel());
+    WriteSetting(key::Shp, shp_.ShpLevel());
     return status;
 }
 

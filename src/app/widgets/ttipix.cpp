@@ -29,7 +29,8 @@ int ControlIdAt(const QWidget* widget, const QWidget* stop) {
 }
 
 TTipix::TTipix(QWidget* client)
-    : QWidget(client), enabled_(ReadTipixHelp() != 0), background_(BitmapById(kBackground)) {
+    : QWidget(client), enabled_(ReadSetting(key::TipixHelp) != 0),
+      background_(BitmapById(kBackground)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
     clock_.start();
@@ -38,7 +39,7 @@ TTipix::TTipix(QWidget* client)
 
 TTipix::~TTipix() {
     SetHelpBubbleHider({});
-    WriteTipixHelp(enabled_ ? 1 : 0);
+    WriteSetting(key::TipixHelp, enabled_ ? 1 : 0);
 }
 
 void TTipix::HideBubble() {
