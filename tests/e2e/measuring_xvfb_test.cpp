@@ -10,18 +10,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <string>
 
 #include "app/panel_views/function_switches_view.h"
 #include "app/panel_views/measuring_views.h"
 #include "app/resources/resource_library.h"
+#include "app/shell/companion_libraries.h"
 #include "app/shell/display_view.h"
 #include "app/shell/main_window.h"
 #include "app/shell/oscilloscope_app.h"
 #include "instrument/instrument_lifecycle.h"
 #include "instrument/instrument_operations.h"
-#include "texts/texts.h"
 
 namespace {
 
@@ -143,15 +142,9 @@ int main(int argc, char** argv) {
     int status = 1;
     {
         InstrumentLayerLifetime instrument;
-        CompanionStatus companions;
-        companions.texts = LoadTextLibrary("libk740txt.so");
-        companions.resources = LoadResourceLibrary("libk740res.so");
-        void* functions = OpenCompanionLibrary("libk740fnc.so");
-        companions.functions = functions != nullptr;
-        companions.functionLibrary = functions;
-        BindFunctionLibrary(functions);
+        CompanionLibraries companions;
         {
-            OscilloscopeApp app(companions);
+            OscilloscopeApp app(companions.Status());
             if (app.InitMainWindow()) {
                 QTimer::singleShot(0, [&] {
                     Measure(app, frequency, peakToPeak);
@@ -160,9 +153,6 @@ int main(int argc, char** argv) {
                 status = app.Run();
             }
         }
-        BindFunctionLibrary(nullptr);
-        UnloadResourceLibrary();
-        UnloadTextLibrary();
         DeInitHardware();
     }
     return status;

@@ -2,15 +2,13 @@
 // the one option, and the application; in reverse order at the end.
 #include <QApplication>
 #include <cstdio>
-#include <dlfcn.h>
 
-#include "app/resources/resource_library.h"
+#include "app/shell/companion_libraries.h"
 #include "app/shell/message_box.h"
 #include "app/shell/oscilloscope_app.h"
 #include "app/startup/shell_flags.h"
 #include "instrument/instrument_lifecycle.h"
 #include "instrument/instrument_operations.h"
-#include "texts/texts.h"
 
 int main(int argc, char** argv) {
     using namespace k740;
@@ -22,13 +20,7 @@ int main(int argc, char** argv) {
     {
         InstrumentLayerLifetime instrument;
 
-        CompanionStatus companions;
-        companions.texts = LoadTextLibrary("libk740txt.so");
-        companions.resources = LoadResourceLibrary("libk740res.so");
-        void* functions = OpenCompanionLibrary("libk740fnc.so");
-        companions.functions = functions != nullptr;
-        companions.functionLibrary = functions;
-        BindFunctionLibrary(functions);
+        CompanionLibraries companions;
 
         if (internal) {
             InternalMode = true;
@@ -37,16 +29,10 @@ int main(int argc, char** argv) {
         }
 
         {
-            OscilloscopeApp app(companions);
+            OscilloscopeApp app(companions.Status());
             status = app.InitMainWindow() ? app.Run() : 1;
         }
 
-        BindFunctionLibrary(nullptr);
-        if (functions != nullptr) {
-            dlclose(functions);
-        }
-        UnloadResourceLibrary();
-        UnloadTextLibrary();
         DeInitHardware();
     }
     RemoveMessageBoxHook();
