@@ -3,7 +3,7 @@
 # help menu opens the help window at the contents, its keyword search finds a page, F1 on the
 # highlighted File > Exit shows that command's help and leaves scope running, About shows the
 # driver line's box, and File > Open roll-mode data file starts the installed K740Prw on the
-# chosen recording, detached; the viewer's F1 opens its own book.
+# chosen recording, detached; the viewer's F1 opens its own book, where a keyword finds its page.
 # Usage: help_viewer_xvfb_test.sh PREFIX BIN_DIR. Exit 77 (skipped) without Xvfb or xdotool.
 set -u
 prefix=$1 bin=$2
@@ -89,8 +89,21 @@ if [ "${3:-}" = --inside-xvfb ]; then
         fail "K740Prw was not started from scope's directory on the chosen recording"
     elif form=$(window "^K740 Roll mode data viewer$"); then
         keys "$form" F1
-        window "^K740Prw Help - " >/dev/null || fail "F1 in the viewer did not open its help"
-        import -window root "$tmp/viewer.png"
+        if vhelp=$(window "^K740Prw Help - K740Prw user's manual$"); then
+            # The Index tab and its keyword field, where the window (without a window manager at
+            # the screen's corner) has them.
+            xdotool mousemove --window "$vhelp" 106 13 click 1
+            sleep 0.5
+            xdotool mousemove --window "$vhelp" 138 45 click 1
+            sleep 0.3
+            xdotool type --delay 30 Units.dat
+            keys "$vhelp" Return
+            window "^K740Prw Help - Showing readings in your own units$" >/dev/null ||
+                fail "the viewer's keyword Units.dat did not open its page: $(xdotool getwindowname "$vhelp")"
+            import -window root "$tmp/viewer.png"
+        else
+            fail "F1 in the viewer did not open its help at the contents"
+        fi
     else
         fail "the viewer shows no window"
     fi
