@@ -8,10 +8,10 @@
 set -u
 prefix=$1 bin=$2
 
-# The id of the visible window whose name matches the pattern, waiting up to 10 s.
+# The id of the visible window whose name matches the pattern, waiting up to $2 (10) seconds.
 window() {
     local id
-    for _ in $(seq 50); do
+    for _ in $(seq $((${2:-10} * 5))); do
         id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.2
@@ -25,8 +25,31 @@ keys() {
     xdotool windowfocus --sync "$id" && sleep 0.3
     for key in "$@"; do
         xdotool key "$key"
-        sleep 0.4
+        sleep 0.5
     done
+}
+# Keys to the window until a window named by the pattern shows (three tries: on a loaded machine
+# a key can arrive before the menu it is meant for is open). Prints that window's id.
+keys_until() {
+    local pattern=$1 id=$2
+    shift 2
+    for _ in 1 2 3; do
+        keys "$id" Escape Escape "$@"
+        window "$pattern" 8 && return 0
+    done
+    return 1
+}
+# Types a keyword into the focused index field of a help window and presses Enter until the
+# window's name matches the pattern.
+keyword_until() {
+    local pattern=$1 id=$2 word=$3
+    for _ in 1 2 3; do
+        keys "$id" ctrl+a BackSpace
+        xdotool type --delay 30 "$word"
+        keys "$id" Return
+        window "$pattern" 8 >/dev/null && return 0
+    done
+    return 1
 }
 
 if [ "${3:-}" = --inside-xvfb ]; then
@@ -40,38 +63,30 @@ if [ "${3:-}" = --inside-xvfb ]; then
     cd "$tmp/elsewhere" || exit 1
     QT_QPA_PLATFORM=xcb "$prefix/bin/scope" >"$tmp/scope.log" 2>&1 &
     scope=$!
-    frame=$(window "Digital Storage Oscilloscope") || { echo "FAIL: no main window"; exit 1; }
+    frame=$(window "Digital Storage Oscilloscope" 30) || { echo "FAIL: no main window"; exit 1; }
     sleep 1
 
-    keys "$frame" alt+h c
-    help=$(window "^scope Help - scope user's manual$") ||
+    keys_until "^scope Help - scope user's manual$" "$frame" alt+h c >/dev/null ||
         fail "Help > Contents did not open the help window at the contents"
-    keys "$frame" alt+h s
-    if help=$(window "^scope Help"); then
-        keys "$help"
-        xdotool type --delay 30 signalhub
-        keys "$help" Return
-        window "^scope Help - Remote operation and chat$" >/dev/null ||
+    if help=$(keys_until "^scope Help" "$frame" alt+h s); then
+        keyword_until "^scope Help - Remote operation and chat$" "$help" signalhub ||
             fail "the keyword signalhub did not open its page: $(xdotool getwindowname "$help")"
     else
         fail "Help > Search did not open the help window"
     fi
 
-    keys "$frame" alt+f Up F1
-    window "^scope Help - Ending the program$" >/dev/null ||
+    keys_until "^scope Help - Ending the program$" "$frame" alt+f Up F1 >/dev/null ||
         fail "F1 on File > Exit did not show its help"
     kill -0 $scope 2>/dev/null || fail "F1 on File > Exit ended scope"
 
-    keys "$frame" alt+h a
-    if about=$(window "^About scope$"); then
+    if about=$(keys_until "^About scope$" "$frame" alt+h a); then
         import -window root "$tmp/about.png"
         keys "$about" Return
     else
         fail "Help > About did not open the about box"
     fi
 
-    keys "$frame" alt+f o
-    if open=$(window "^Open$"); then
+    if open=$(keys_until "^Open$" "$frame" alt+f o); then
         keys "$open"
         xdotool type --delay 20 "$tmp/rec.dta"
         keys "$open" Return
@@ -79,7 +94,7 @@ if [ "${3:-}" = --inside-xvfb ]; then
         fail "File > Open roll-mode data file did not show the file dialog"
     fi
     viewer=
-    for _ in $(seq 50); do
+    for _ in $(seq 100); do
         viewer=$(ps -eo pid=,args= | awk -v a="$prefix/lib/k740/K740Prw $tmp/rec.dta" \
                                          'substr($0, index($0, $2)) == a {print $1}')
         [ -n "$viewer" ] && break
@@ -87,18 +102,15 @@ if [ "${3:-}" = --inside-xvfb ]; then
     done
     if [ -z "$viewer" ]; then
         fail "K740Prw was not started from scope's directory on the chosen recording"
-    elif form=$(window "^K740 Roll mode data viewer$"); then
-        keys "$form" F1
-        if vhelp=$(window "^K740Prw Help - K740Prw user's manual$"); then
+    elif form=$(window "^K740 Roll mode data viewer$" 20); then
+        if vhelp=$(keys_until "^K740Prw Help - K740Prw user's manual$" "$form" F1); then
             # The Index tab and its keyword field, where the window (without a window manager at
             # the screen's corner) has them.
             xdotool mousemove --window "$vhelp" 106 13 click 1
             sleep 0.5
             xdotool mousemove --window "$vhelp" 138 45 click 1
             sleep 0.3
-            xdotool type --delay 30 Units.dat
-            keys "$vhelp" Return
-            window "^K740Prw Help - Showing readings in your own units$" >/dev/null ||
+            keyword_until "^K740Prw Help - Showing readings in your own units$" "$vhelp" Units.dat ||
                 fail "the viewer's keyword Units.dat did not open its page: $(xdotool getwindowname "$vhelp")"
             import -window root "$tmp/viewer.png"
         else
@@ -132,7 +144,9 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 
-if timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$prefix" "$bin" --inside-xvfb "$tmp"; then
+# A display number of its own (from a random start): two xvfb-run -a started at the same moment
+# can settle on one server, and the first to finish takes it away from the other.
+if timeout 240 xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24" "$0" "$prefix" "$bin" --inside-xvfb "$tmp"; then
     rm -rf "$tmp"
     exit 0
 fi
