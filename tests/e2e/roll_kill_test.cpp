@@ -88,11 +88,16 @@ TEST_F(RollKillTest, EveryKilledRecordingOpensWithAtMostTheLastSecondMissing) {
 
         for (const char* extension : {".dta", ".dtb"}) {
             const std::string path = dir_ + "/" + name + extension;
-            // Killed before the first record was written: nothing was recorded, nothing is lost.
-            if (reported == 0 && (!fs::exists(path) || fs::file_size(path) == 0)) {
+            TRollDataSource source;
+            // Killed before its first report: nothing was recorded and nothing is lost; the
+            // file may be missing, empty, or hold part of its opening records (the stored
+            // count then lags the records on disk), and what is there opens.
+            if (reported == 0) {
+                if (fs::exists(path) && fs::file_size(path) > 0) {
+                    EXPECT_TRUE(source.Open(path, false, false)) << path;
+                }
                 continue;
             }
-            TRollDataSource source;
             ASSERT_TRUE(source.Open(path, false, false)) << path;
             EXPECT_GE(source.SampleCount(), reported) << path;
             worstMissing =
