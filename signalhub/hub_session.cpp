@@ -5,8 +5,8 @@
 #include "instrument/data.h"
 #include "instrument/instrument_operations.h"
 #include "instrument/instrument_state.h"
-#include "remote/command_table.h"
-#include "remote/wire.h"
+#include "wire/command_table.h"
+#include "wire/little_endian.h"
 
 #include <algorithm>
 #include <zlib.h>

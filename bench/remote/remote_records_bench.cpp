@@ -8,9 +8,9 @@
 #include "platform/message_hook.h"
 #include "remote/client_protocol.h"
 #include "remote/receive_queue.h"
-#include "remote/remote_instrument_link.h"
-#include "remote/wire.h"
+#include "remote/remote_client.h"
 #include "signalhub/hub_session.h"
+#include "wire/little_endian.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,8 +9,8 @@
 #include "instrument/instrument_state.h"
 #include "instrument/port_backend.h"
 #include "instrument/register_access.h"
-#include "instrument/zulepb_device.h"
 #include "platform/clock.h"
+#include "wire/zulepb_device.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,9 +2,9 @@
 // address and data registers, port modes, the port owner, the driver version, the bulk requests
 // and an inspection request. Thread-safe: requests run one at a time.
 #pragma once
-#include "instrument/zulepb_device.h"
 #include "virtual-instrument/clock.h"
 #include "virtual-instrument/virtual_instrument.h"
+#include "wire/zulepb_device.h"
 
 #include <array>
 #include <memory>

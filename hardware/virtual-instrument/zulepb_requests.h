@@ -1,7 +1,7 @@
 // The virtual port service's own inspection request and driver version; the driver request codes
 // are in instrument/zulepb_device.h.
 #pragma once
-#include "instrument/zulepb_device.h"
+#include "wire/zulepb_device.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // any further); a client that vanishes, even mid-request, is dropped. Nothing a client sends stops
 // the service.
 #pragma once
-#include "instrument/zulepb_device.h"
+#include "wire/zulepb_device.h"
 
 #include <atomic>
 #include <cstdint>

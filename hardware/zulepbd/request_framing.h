@@ -1,7 +1,7 @@
 // The wire form of one driver request on the service's socket, server side: takes the first
 // request out of the bytes a client sent, executes it on the port and appends the reply.
 #pragma once
-#include "instrument/zulepb_device.h"
+#include "wire/zulepb_device.h"
 
 #include <cstdint>
 #include <vector>

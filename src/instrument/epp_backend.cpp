@@ -2,7 +2,7 @@
 // needs them.
 #include "instrument/epp_backend.h"
 
-#include "instrument/zulepb_device.h"
+#include "wire/zulepb_device.h"
 
 #include <array>
 #include <cstring>

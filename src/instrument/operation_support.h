@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "instrument/instrument_state.h"
-#include "instrument/remote_link.h"
+#include "instrument/remote_seam.h"
 
 namespace k740 {
 

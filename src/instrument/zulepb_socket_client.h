@@ -4,7 +4,7 @@
 // at once for the length of one more time-out before the next connection attempt, so a transaction
 // of many requests cannot stall the program for many time-outs in a row.
 #pragma once
-#include "instrument/zulepb_device.h"
+#include "wire/zulepb_device.h"
 
 #include <chrono>
 #include <mutex>

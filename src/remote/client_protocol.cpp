@@ -1,10 +1,10 @@
 // Client frames, reply reading, the Data exchange with compressed traces, and chat frames.
 #include "remote/client_protocol.h"
 
-#include "remote/link.h"
 #include "remote/receive_queue.h"
 #include "remote/trace_unpack.h"
-#include "remote/wire.h"
+#include "remote/transport.h"
+#include "wire/little_endian.h"
 
 #include <algorithm>
 #include <cstring>

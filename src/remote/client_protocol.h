@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "remote/command_table.h"
+#include "wire/command_table.h"
 
 namespace k740 {
 

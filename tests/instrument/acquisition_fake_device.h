@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "instrument/zulepb_device.h"
+#include "wire/zulepb_device.h"
 
 namespace k740::test {
 

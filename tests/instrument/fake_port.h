@@ -3,7 +3,7 @@
 // every request so tests can check the exact traffic.
 #pragma once
 #include "instrument/calibration.h"
-#include "instrument/zulepb_device.h"
+#include "wire/zulepb_device.h"
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include "instrument/instrument_operations.h"
 #include "instrument/register_access.h"
-#include "instrument/remote_link.h"
+#include "instrument/remote_seam.h"
 
 #include <gmock/gmock.h>
 

@@ -2,8 +2,8 @@
 // and its generation rules, chat, and hostile input.
 #include "remote/client_protocol.h"
 
-#include "remote/link.h"
 #include "remote/receive_queue.h"
+#include "remote/transport.h"
 #include "server_bytes.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Builders of server-to-client frames for the protocol tests.
 #pragma once
-#include "remote/command_table.h"
-#include "remote/wire.h"
+#include "wire/command_table.h"
+#include "wire/little_endian.h"
 
 #include <algorithm>
 #include <string>

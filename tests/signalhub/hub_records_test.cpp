@@ -4,10 +4,10 @@
 // with.
 #include "acquisition_test_fixture.h"
 #include "instrument/instrument_operations.h"
-#include "remote/command_table.h"
 #include "remote/trace_unpack.h"
-#include "remote/wire.h"
 #include "signalhub/hub_session.h"
+#include "wire/command_table.h"
+#include "wire/little_endian.h"
 
 #include <algorithm>
 #include <string>

@@ -6,8 +6,8 @@
 #include "instrument/instrument_lifecycle.h"
 #include "instrument/instrument_state.h"
 #include "platform/message_hook.h"
-#include "remote/command_table.h"
-#include "remote/wire.h"
+#include "wire/command_table.h"
+#include "wire/little_endian.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "instrument/instrument_state.h"
 #include "platform/message_hook.h"
 #include "remote/client_protocol.h"
-#include "remote/link.h"
 #include "remote/receive_queue.h"
-#include "remote/remote_instrument_link.h"
+#include "remote/remote_client.h"
+#include "remote/transport.h"
 
 #include <gtest/gtest.h>
 

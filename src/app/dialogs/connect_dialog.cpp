@@ -11,8 +11,8 @@
 #include <QTimer>
 
 #include "app/dialogs/template_dialog.h"
-#include "remote/link.h"
-#include "remote/remote_instrument_link.h"
+#include "remote/remote_client.h"
+#include "remote/transport.h"
 #include "texts/texts.h"
 
 namespace k740 {

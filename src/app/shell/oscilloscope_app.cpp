@@ -24,7 +24,7 @@
 #include "instrument/instrument_operations.h"
 #include "remote/client_protocol.h"
 #include "remote/receive_queue.h"
-#include "remote/remote_instrument_link.h"
+#include "remote/remote_client.h"
 #include "settings/colour_table.h"
 #include "settings/settings_keys.h"
 #include "texts/texts.h"

@@ -1,6 +1,6 @@
 // The transport against a plain loopback listener: connection reports, states, received bytes in
 // the queue, sends and the send hook, and a server that is not there yet.
-#include "remote/link.h"
+#include "remote/transport.h"
 
 #include "remote/receive_queue.h"
 

@@ -1,5 +1,5 @@
 // The one installed remote link.
-#include "instrument/remote_link.h"
+#include "instrument/remote_seam.h"
 
 namespace k740 {
 

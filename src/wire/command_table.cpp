@@ -1,5 +1,5 @@
 // Contents of the remote command table.
-#include "remote/command_table.h"
+#include "wire/command_table.h"
 
 namespace k740 {
 

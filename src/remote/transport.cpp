@@ -1,5 +1,5 @@
 // The transport's threads and socket: connect and reconnect, receive into the queue, send.
-#include "remote/link.h"
+#include "remote/transport.h"
 
 #include "remote/receive_queue.h"
 

@@ -1,14 +1,14 @@
 // The instrument layer's remote link implemented by the client protocol: settings commands,
 // requests with replies, the Data step and the client copy of the scope status.
-#include "remote/remote_instrument_link.h"
+#include "remote/remote_client.h"
 
 #include "instrument/data.h"
 #include "instrument/instrument_state.h"
-#include "instrument/remote_link.h"
+#include "instrument/remote_seam.h"
 #include "remote/client_protocol.h"
-#include "remote/link.h"
 #include "remote/receive_queue.h"
-#include "remote/wire.h"
+#include "remote/transport.h"
+#include "wire/little_endian.h"
 
 #include <algorithm>
 
