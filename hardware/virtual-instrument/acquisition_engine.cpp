@@ -3,6 +3,7 @@
 
 #include "virtual-instrument/calibration_memory.h"
 #include "virtual-instrument/sample_clock.h"
+#include "wire/little_endian.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,10 +55,6 @@ bool ConditionFires(uint8_t bits, const bool rising_edge[3], const bool falling_
             return true;
     }
     return false;
-}
-
-uint16_t GetU16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
 } // namespace
@@ -335,8 +332,7 @@ void AcquisitionEngine::FillRollData(double t, uint8_t* transfer, const AnalogIn
         pending = kRollCapacity;
     }
     const int n = static_cast<int>(std::max<int64_t>(pending, 0));
-    transfer[0] = static_cast<uint8_t>(n);
-    transfer[1] = static_cast<uint8_t>(n >> 8);
+    PutU16(transfer, static_cast<uint16_t>(n));
     transfer[kRecordCapacity] = roll_overrun_ ? 1 : 0;
     const double t0 = roll_origin_ + static_cast<double>(roll_consumed_ + 1) * roll_period_;
     SampleChannel(0, t0, roll_period_, n, transfer + 2, 1, inputs);

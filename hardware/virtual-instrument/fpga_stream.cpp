@@ -1,5 +1,6 @@
 // Sync byte, length field, mode byte and CRC of a configuration stream.
 #include "virtual-instrument/fpga_stream.h"
+#include "wire/little_endian.h"
 
 #include <zlib.h>
 
@@ -29,8 +30,7 @@ std::optional<int> CheckFpgaStream(const uint8_t* bytes, size_t length) {
     const int mode = bytes[5];
     if (mode > 2)
         return std::nullopt;
-    const uint32_t stored = bytes[crc_at] | (bytes[crc_at + 1] << 8) | (bytes[crc_at + 2] << 16) |
-                            (static_cast<uint32_t>(bytes[crc_at + 3]) << 24);
+    const uint32_t stored = GetU32(bytes + crc_at);
     if (stored != Crc(bytes, crc_at))
         return std::nullopt;
     return mode;

@@ -2,21 +2,13 @@
 #include "virtual-instrument/virtual_port.h"
 
 #include "virtual-instrument/zulepb_requests.h"
+#include "wire/little_endian.h"
 
 namespace k740 {
 
 namespace {
 
 constexpr uint32_t kTransferLength = 65536;
-
-uint32_t GetU32(const uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void PutU32(uint8_t* p, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 } // namespace
 
@@ -73,8 +65,7 @@ bool VirtualPort::IoControl(uint32_t code, const uint8_t* input, uint32_t input_
         if (device == nullptr || input_length < 4 || output_length < 2 || GetU32(input) > 63)
             return false;
         const uint16_t word = device->CalibrationWord(GetU32(input));
-        output[0] = static_cast<uint8_t>(word);
-        output[1] = static_cast<uint8_t>(word >> 8);
+        PutU16(output, word);
         *returned = 2;
         return true;
     }

@@ -1,5 +1,6 @@
 // Parsing of request headers and building of replies.
 #include "zulepbd/request_framing.h"
+#include "wire/little_endian.h"
 
 #include <algorithm>
 
@@ -8,15 +9,6 @@ namespace k740 {
 namespace {
 
 constexpr size_t kHeaderLength = 16;
-
-uint32_t GetU32(const uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void AppendU32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
 
 void AppendReply(std::vector<uint8_t>& reply, bool ok, const uint8_t* data, uint32_t length) {
     AppendU32(reply, ok ? 1 : 0);

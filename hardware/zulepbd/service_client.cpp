@@ -3,6 +3,7 @@
 
 #include "platform/socket_io.h"
 #include "virtual-instrument/zulepb_requests.h"
+#include "wire/little_endian.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,19 +13,6 @@
 #include <unistd.h>
 
 namespace k740 {
-
-namespace {
-
-void AppendU32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-uint32_t GetU32(const uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-} // namespace
 
 ServiceConnection::~ServiceConnection() {
     if (fd_ >= 0)

@@ -7,6 +7,7 @@
 #include "virtual-instrument/signals_file.h"
 #include "virtual-instrument/virtual_port.h"
 #include "virtual-instrument/zulepb_requests.h"
+#include "wire/little_endian.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -105,7 +106,7 @@ __attribute__((visibility("default"))) void USBReadFromEEPROM(uint16_t index, ui
         return;
     uint8_t out[2] = {0xB3, 0x15};
     PortRequest(kRequestCalibrationWord, {index, 0}, out, 2);
-    *word = static_cast<uint16_t>(out[0] | (out[1] << 8));
+    *word = GetU16(out);
 }
 
 __attribute__((visibility("default"))) void USBRetrieveScopeData(uint8_t* transfer) {

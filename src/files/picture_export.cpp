@@ -1,5 +1,6 @@
 // BMP and PNG encoding of the display picture, written field by field, and the clipboard text.
 #include "files/picture_export.h"
+#include "wire/little_endian.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,16 +19,6 @@ constexpr Rgb kBlack = 0x000000;
 constexpr Rgb kWhite = 0xFFFFFF;
 constexpr int kSamplesPerBlock = 512;
 constexpr int kLargestBlocks = 63;
-
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
 
 void Put32BigEndian(std::vector<uint8_t>& out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) {
@@ -94,20 +85,20 @@ std::vector<uint8_t> EncodeBmp(const ExportPicture& picture) {
     out.reserve(kHeaders + imageBytes);
     out.push_back('B');
     out.push_back('M');
-    Put32(out, kHeaders + imageBytes);
-    Put32(out, 0); // reserved
-    Put32(out, kHeaders);
-    Put32(out, 40); // info header size
-    Put32(out, static_cast<uint32_t>(picture.width));
-    Put32(out, static_cast<uint32_t>(picture.height)); // positive: bottom-up rows
-    Put16(out, 1);                                     // planes
-    Put16(out, 24);                                    // bits per pixel
-    Put32(out, 0);                                     // no compression
-    Put32(out, imageBytes);
-    Put32(out, 3780); // 96 dpi in pixels per metre
-    Put32(out, 3780);
-    Put32(out, 0); // colours used
-    Put32(out, 0); // important colours
+    AppendU32(out, kHeaders + imageBytes);
+    AppendU32(out, 0); // reserved
+    AppendU32(out, kHeaders);
+    AppendU32(out, 40); // info header size
+    AppendU32(out, static_cast<uint32_t>(picture.width));
+    AppendU32(out, static_cast<uint32_t>(picture.height)); // positive: bottom-up rows
+    AppendU16(out, 1);                                     // planes
+    AppendU16(out, 24);                                    // bits per pixel
+    AppendU32(out, 0);                                     // no compression
+    AppendU32(out, imageBytes);
+    AppendU32(out, 3780); // 96 dpi in pixels per metre
+    AppendU32(out, 3780);
+    AppendU32(out, 0); // colours used
+    AppendU32(out, 0); // important colours
     for (int y = picture.height - 1; y >= 0; --y) {
         const std::size_t rowStart = out.size();
         for (int x = 0; x < picture.width; ++x) {

@@ -1,6 +1,7 @@
 // Layout of the roll-mode recording files (.dta for channel A, .dtb for channel B), shared by the
 // recorder that writes them and the viewer that reads them.
 #pragma once
+#include "wire/little_endian.h"
 #include <array>
 #include <cstdint>
 
@@ -25,26 +26,6 @@ enum RollMark : uint16_t {
 };
 
 using RollRecordBytes = std::array<uint8_t, kRollRecordLength>;
-
-inline void PutU16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-inline void PutU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-    }
-}
-
-inline uint16_t GetU16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-inline uint32_t GetU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // The 12 bytes of a record as stored: start byte, length, type, file offset, value.
 inline RollRecordBytes EncodeRollRecord(uint16_t type, uint32_t fileOffset, uint32_t value) {

@@ -2,6 +2,7 @@
 #include "instrument/acquisition_buffers.h"
 
 #include "instrument/auto_center.h"
+#include "wire/little_endian.h"
 
 #include <memory>
 
@@ -50,12 +51,11 @@ void ResetAcquisitionState() {
 }
 
 void WriteTraceLengthWord(uint8_t* trace, uint16_t length) {
-    trace[0] = static_cast<uint8_t>(length);
-    trace[1] = static_cast<uint8_t>(length >> 8);
+    PutU16(trace, length);
 }
 
 uint16_t ReadTraceLengthWord(const uint8_t* trace) {
-    return static_cast<uint16_t>(trace[0] | (trace[1] << 8));
+    return GetU16(trace);
 }
 
 } // namespace k740

@@ -6,6 +6,7 @@
 #include "instrument/data.h"
 #include "instrument/ets.h"
 #include "instrument/shielding.h"
+#include "wire/little_endian.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,11 +25,6 @@ uint8_t ShieldingDepth() {
 // 0 marks an unsampled position in the accumulators, so a delivered sample is never 0.
 inline uint8_t NotZero(uint8_t v) {
     return static_cast<uint8_t>(v + (v == 0));
-}
-
-void PutU16(uint8_t* at, size_t value) {
-    at[0] = static_cast<uint8_t>(value);
-    at[1] = static_cast<uint8_t>(value >> 8);
 }
 
 // Stops the sample clock (the shadow keeps the time-base code) and prepares the bulk read.
@@ -156,9 +152,9 @@ void RetrieveRealTime(size_t length) {
 void RetrieveRecord(size_t length, uint8_t* dest_a, uint8_t* dest_b, size_t first, size_t step,
                     bool measure) {
     length = std::min(length, kTraceCapacity);
-    PutU16(TransferBuffer, length);
-    PutU16(TransferBuffer + 2, first);
-    PutU16(TransferBuffer + 4, step);
+    PutU16(TransferBuffer, static_cast<uint16_t>(length));
+    PutU16(TransferBuffer + 2, static_cast<uint16_t>(first));
+    PutU16(TransferBuffer + 4, static_cast<uint16_t>(step));
     RetrieveScopeData(TransferBuffer);
     if (step == 0) {
         return;

@@ -8,6 +8,7 @@
 #include "instrument/port_backend.h"
 #include "instrument/register_access.h"
 #include "instrument/usb_backend.h"
+#include "wire/little_endian.h"
 
 #include <array>
 
@@ -17,10 +18,6 @@ namespace {
 
 InstrumentStateRecord& S() {
     return InstrumentState;
-}
-
-uint16_t GetU16(const uint8_t* in) {
-    return static_cast<uint16_t>(in[0] | (in[1] << 8));
 }
 
 uint32_t RemoteRequest(RemoteCommand command, std::initializer_list<uint8_t> payload,

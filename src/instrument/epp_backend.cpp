@@ -2,6 +2,7 @@
 // needs them.
 #include "instrument/epp_backend.h"
 
+#include "wire/little_endian.h"
 #include "wire/zulepb_device.h"
 
 #include <array>
@@ -10,11 +11,6 @@
 namespace k740 {
 
 namespace {
-
-void PutU32(uint8_t* out, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 template <size_t N> std::array<uint8_t, N> Words(std::initializer_list<uint32_t> words) {
     std::array<uint8_t, N> out{};
@@ -75,7 +71,7 @@ uint16_t EppBackend::ReadEeprom(uint16_t index) {
     uint32_t returned = 0;
     if (!device_.IoControl(kRequestCalibrationWord, in.data(), in.size(), out, 2, &returned))
         return 0x15B3;
-    return static_cast<uint16_t>(out[0] | (out[1] << 8));
+    return GetU16(out);
 }
 
 void EppBackend::RetrieveScopeData(uint8_t* transfer) {

@@ -6,6 +6,7 @@
 #include "instrument/instrument_operations.h"
 #include "instrument/register_access.h"
 #include "platform/clock.h"
+#include "wire/little_endian.h"
 
 #include <algorithm>
 #include <vector>
@@ -21,11 +22,6 @@ constexpr size_t kConfigurationBound = 6819;
 constexpr size_t kTransferBufferBytes = 7168;
 constexpr uint8_t kConfigDone = 0x40;
 
-uint32_t GetU32(std::span<const uint8_t> bytes, size_t at) {
-    return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
-           (static_cast<uint32_t>(bytes[at + 3]) << 24);
-}
-
 } // namespace
 
 FpgaLoader::FpgaLoader(std::span<const uint8_t> image, std::array<uint8_t, 4> key)
@@ -33,8 +29,8 @@ FpgaLoader::FpgaLoader(std::span<const uint8_t> image, std::array<uint8_t, 4> ke
 
 bool FpgaLoader::LocateHeader() {
     for (size_t at = 0; at < kHeaderWindow && at + 12 <= image_.size(); ++at) {
-        if (GetU32(image_, at) == kFpgaMarker0 && GetU32(image_, at + 4) == kFpgaMarker1) {
-            highest_index_ = GetU32(image_, at + 8);
+        if (GetU32(&image_[at]) == kFpgaMarker0 && GetU32(&image_[at + 4]) == kFpgaMarker1) {
+            highest_index_ = GetU32(&image_[at + 8]);
             table_ = at + 12;
             header_found_ = true;
             return true;
@@ -57,7 +53,7 @@ int FpgaLoader::Load(int mode) {
     // An offset table pointing outside the image is as good as no header.
     if (entry + 4 > image_.size())
         return kResultFpgaHeader;
-    const size_t start = table_ + GetU32(image_, entry);
+    const size_t start = table_ + GetU32(&image_[entry]);
     if (start >= image_.size())
         return kResultFpgaHeader;
     const size_t end = std::min(image_.size(), start + kConfigurationBound);

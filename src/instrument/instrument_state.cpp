@@ -1,5 +1,6 @@
 // Defaults of the instrument record and the scope status block, and its wire form.
 #include "instrument/instrument_state.h"
+#include "wire/little_endian.h"
 
 namespace k740 {
 
@@ -69,10 +70,8 @@ std::array<uint8_t, kScopeStatusSize> EncodeScopeStatus(const ScopeStatusBlock& 
     }
     out[13] = s.TimeBase;
     out[14] = s.AutoCenterRunning;
-    out[17] = static_cast<uint8_t>(s.ExtendedConstant);
-    out[18] = static_cast<uint8_t>(s.ExtendedConstant >> 8);
-    for (int i = 0; i < 4; ++i)
-        out[19 + i] = static_cast<uint8_t>(s.ExtendedTime >> (8 * i));
+    PutU16(out.data() + 17, s.ExtendedConstant);
+    PutU32(out.data() + 19, s.ExtendedTime);
     return out;
 }
 
@@ -90,10 +89,8 @@ ScopeStatusBlock DecodeScopeStatus(std::span<const uint8_t, kScopeStatusSize> in
     }
     s.TimeBase = in[13];
     s.AutoCenterRunning = in[14];
-    s.ExtendedConstant = static_cast<uint16_t>(in[17] | (in[18] << 8));
-    s.ExtendedTime = 0;
-    for (int i = 0; i < 4; ++i)
-        s.ExtendedTime |= static_cast<uint32_t>(in[19 + i]) << (8 * i);
+    s.ExtendedConstant = GetU16(in.data() + 17);
+    s.ExtendedTime = GetU32(in.data() + 19);
     return s;
 }
 

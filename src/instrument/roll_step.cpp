@@ -7,6 +7,7 @@
 #include "instrument/data.h"
 #include "instrument/instrument_operations.h"
 #include "instrument/register_access.h"
+#include "wire/little_endian.h"
 
 #include <algorithm>
 #include <cstring>
@@ -64,8 +65,8 @@ TriggerSides CurrentSides() {
 // decimating. Returns the number kept.
 uint32_t CopyRollBlock() {
     InstrumentStateRecord& s = InstrumentState;
-    const uint32_t n = std::min<uint32_t>(
-        static_cast<uint32_t>(TransferBuffer[0] | (TransferBuffer[1] << 8)), kRollBlockCapacity);
+    const uint32_t n =
+        std::min<uint32_t>(static_cast<uint32_t>(GetU16(TransferBuffer)), kRollBlockCapacity);
     const uint8_t* a = TransferBuffer + kFirstSample;
     const uint8_t* b = TransferBuffer + kTransferChannelB + kFirstSample;
     if (!s.RollDecimating) {

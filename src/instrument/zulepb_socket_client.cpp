@@ -4,6 +4,7 @@
 #include "instrument/epp_backend.h"
 #include "platform/runtime_dir.h"
 #include "platform/socket_io.h"
+#include "wire/little_endian.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,15 +17,6 @@
 namespace k740 {
 
 namespace {
-
-void AppendU32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-uint32_t GetU32(const uint8_t* in) {
-    return in[0] | (in[1] << 8) | (in[2] << 16) | (static_cast<uint32_t>(in[3]) << 24);
-}
 
 bool IsTimeout() {
     return errno == EAGAIN || errno == EWOULDBLOCK;

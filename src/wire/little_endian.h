@@ -1,7 +1,9 @@
-// Little-endian field access for frames: every multi-byte field on the wire is read and written
-// byte by byte.
+// Little-endian field access: every multi-byte field of a frame, a driver request or a file record
+// is read and written byte by byte, whatever the machine's own order. The one definition for the
+// whole tree.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 namespace k740 {
 
@@ -20,8 +22,20 @@ inline void PutU16(uint8_t* p, uint16_t v) {
 }
 
 inline void PutU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         p[i] = static_cast<uint8_t>(v >> (8 * i));
+    }
+}
+
+inline void AppendU16(std::vector<uint8_t>& out, uint16_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+inline void AppendU32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
 }
 
 } // namespace k740

@@ -1,6 +1,7 @@
 // Picture and clipboard export: the white-background rule, BMP and PNG files decoded back to
 // the display's pixels, a failed write reported, and the fixed 9-byte clipboard lines.
 #include "files/picture_export.h"
+#include "wire/little_endian.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-uint32_t Le32(const std::vector<uint8_t>& b, std::size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
-}
 uint32_t Be32(const std::vector<uint8_t>& b, std::size_t at) {
     return static_cast<uint32_t>(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
 }
@@ -53,10 +51,10 @@ TEST(PictureExport, BmpHoldsTheDisplayPixelsBottomUp) {
     ASSERT_EQ(bmp.size(), 54u + 1500u * 256u);
     EXPECT_EQ(bmp[0], 'B');
     EXPECT_EQ(bmp[1], 'M');
-    EXPECT_EQ(Le32(bmp, 2), bmp.size());
-    EXPECT_EQ(Le32(bmp, 10), 54u);
-    EXPECT_EQ(Le32(bmp, 18), 500u);
-    EXPECT_EQ(Le32(bmp, 22), 256u);
+    EXPECT_EQ(GetU32(&bmp[2]), bmp.size());
+    EXPECT_EQ(GetU32(&bmp[10]), 54u);
+    EXPECT_EQ(GetU32(&bmp[18]), 500u);
+    EXPECT_EQ(GetU32(&bmp[22]), 256u);
     auto pixel = [&](int x, int y) {
         const std::size_t at = 54 + static_cast<std::size_t>(255 - y) * 1500 + x * 3;
         return static_cast<Rgb>(bmp[at + 2] << 16 | bmp[at + 1] << 8 | bmp[at]);

@@ -2,6 +2,7 @@
 #pragma once
 #include "virtual-instrument/virtual_port.h"
 #include "virtual-instrument/zulepb_requests.h"
+#include "wire/little_endian.h"
 
 #include <array>
 #include <cstdint>
@@ -12,8 +13,7 @@ namespace k740::test {
 inline std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
     std::vector<uint8_t> out;
     for (uint32_t w : words)
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<uint8_t>(w >> (8 * i)));
+        AppendU32(out, w);
     return out;
 }
 
@@ -83,9 +83,5 @@ public:
 private:
     ZulepbDevice& port_;
 };
-
-inline uint32_t U32At(const uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 } // namespace k740::test

@@ -113,14 +113,14 @@ TEST_F(VirtualPortTest, RelayAndDacWritesThroughTheDataRegisterAreDecoded) {
     EXPECT_EQ(s[17], 0x8F);
     EXPECT_EQ(s[18 + 3], 0x80);
     EXPECT_EQ(s[18 + 6], 0x11);
-    EXPECT_EQ(test::U32At(&s[28]), 0u);
-    EXPECT_EQ(test::U32At(&s[32]), 2u);
-    EXPECT_EQ(test::U32At(&s[36]), 2u);
+    EXPECT_EQ(GetU32(&s[28]), 0u);
+    EXPECT_EQ(GetU32(&s[32]), 2u);
+    EXPECT_EQ(GetU32(&s[36]), 2u);
     EXPECT_EQ(s[1], 0x70) << "last control register write";
     // The neighbour saw none of it.
     const auto n = host.Inspect(4);
     EXPECT_EQ(n[16], 0x9F);
-    EXPECT_EQ(test::U32At(&n[32]), 0u);
+    EXPECT_EQ(GetU32(&n[32]), 0u);
 }
 
 TEST_F(VirtualPortTest, InterleavedTransactionsShowAsProtocolErrors) {
@@ -132,7 +132,7 @@ TEST_F(VirtualPortTest, InterleavedTransactionsShowAsProtocolErrors) {
         host.Write(0, 1, 0x02);
     }
     host.Write(0, 1, 0x70);
-    EXPECT_EQ(test::U32At(&host.Inspect(0)[28]), 1u);
+    EXPECT_EQ(GetU32(&host.Inspect(0)[28]), 1u);
 }
 
 TEST_F(VirtualPortTest, FpgaConfigurationNeedsClearingAndACorrectStream) {

@@ -2,23 +2,12 @@
 #include "acquisition_fake_device.h"
 
 #include "instrument/epp_backend.h"
+#include "wire/little_endian.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace k740::test {
-
-namespace {
-
-uint32_t U32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (p[3] << 24));
-}
-
-uint16_t U16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-} // namespace
 
 bool AcquisitionFakeDevice::IoControl(uint32_t code, const uint8_t* input, uint32_t input_length,
                                       uint8_t* output, uint32_t output_length, uint32_t* returned) {
@@ -26,8 +15,8 @@ bool AcquisitionFakeDevice::IoControl(uint32_t code, const uint8_t* input, uint3
         *returned = 0;
     }
     if (code == kRequestPortIo && input_length >= 8) {
-        const uint32_t op = U32(input);
-        const uint32_t offset = U32(input + 4);
+        const uint32_t op = GetU32(input);
+        const uint32_t offset = GetU32(input + 4);
         if (op == kPortOpWrite && input_length >= 12) {
             const uint8_t value = input[8];
             if (offset == kEppAddressRegister) {
@@ -44,7 +33,7 @@ bool AcquisitionFakeDevice::IoControl(uint32_t code, const uint8_t* input, uint3
         return true;
     }
     if (code == kRequestScopeData && output_length >= 65536) {
-        const RecordRequest request{U16(output), U16(output + 2), U16(output + 4)};
+        const RecordRequest request{GetU16(output), GetU16(output + 2), GetU16(output + 4)};
         record_requests.push_back(request);
         for (int i = 0; i < request.length && i < 32768; ++i) {
             output[i] = sample(0, i);

@@ -3,16 +3,9 @@
 
 #include "instrument/epp_backend.h"
 #include "instrument/fpga_image.h"
+#include "wire/little_endian.h"
 
 namespace k740::test {
-
-namespace {
-
-uint32_t GetU32(const uint8_t* in) {
-    return in[0] | (in[1] << 8) | (in[2] << 16) | (static_cast<uint32_t>(in[3]) << 24);
-}
-
-} // namespace
 
 bool FakePort::IoControl(uint32_t code, const uint8_t* input, uint32_t input_length,
                          uint8_t* output, uint32_t output_length, uint32_t* returned) {

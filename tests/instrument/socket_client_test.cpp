@@ -4,6 +4,7 @@
 
 #include "instrument/epp_backend.h"
 #include "instrument/zulepb_socket_client.h"
+#include "wire/little_endian.h"
 
 #include <atomic>
 #include <cstring>
@@ -16,15 +17,6 @@
 
 namespace k740::test {
 namespace {
-
-uint32_t U32(const uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
 
 struct Request {
     uint32_t code, input_length, output_length, preset_length;
@@ -87,7 +79,12 @@ private:
                 uint8_t header[16];
                 if (!ReadAll(fd, header, 16))
                     break;
-                Request r{U32(header), U32(header + 4), U32(header + 8), U32(header + 12), {}, {}};
+                Request r{GetU32(header),
+                          GetU32(header + 4),
+                          GetU32(header + 8),
+                          GetU32(header + 12),
+                          {},
+                          {}};
                 r.input.resize(r.input_length);
                 r.preset.resize(r.preset_length);
                 if (!ReadAll(fd, r.input.data(), r.input.size()) ||
@@ -116,8 +113,8 @@ private:
 
 Answer Reply(bool ok, std::vector<uint8_t> bytes) {
     Answer answer;
-    Put32(answer.bytes, ok ? 1 : 0);
-    Put32(answer.bytes, static_cast<uint32_t>(bytes.size()));
+    AppendU32(answer.bytes, ok ? 1 : 0);
+    AppendU32(answer.bytes, static_cast<uint32_t>(bytes.size()));
     answer.bytes.insert(answer.bytes.end(), bytes.begin(), bytes.end());
     return answer;
 }
@@ -142,16 +139,16 @@ TEST(SocketClient, RequestsTravelInTheWireForm) {
     const Request& write = server.requests[0];
     EXPECT_EQ(write.code, kRequestPortIo);
     EXPECT_EQ(write.input_length, 12u);
-    EXPECT_EQ(U32(write.input.data()), kPortOpWrite);
-    EXPECT_EQ(U32(write.input.data() + 4), 3u);
-    EXPECT_EQ(U32(write.input.data() + 8), 0x51u);
+    EXPECT_EQ(GetU32(write.input.data()), kPortOpWrite);
+    EXPECT_EQ(GetU32(write.input.data() + 4), 3u);
+    EXPECT_EQ(GetU32(write.input.data() + 8), 0x51u);
     EXPECT_EQ(write.output_length, 0u);
     const Request& read = server.requests[1];
-    EXPECT_EQ(U32(read.input.data()), kPortOpRead);
-    EXPECT_EQ(U32(read.input.data() + 4), 4u);
+    EXPECT_EQ(GetU32(read.input.data()), kPortOpRead);
+    EXPECT_EQ(GetU32(read.input.data() + 4), 4u);
     EXPECT_EQ(read.output_length, 1u);
     const Request& eeprom = server.requests[2];
-    EXPECT_EQ(U32(eeprom.input.data()), 9u);
+    EXPECT_EQ(GetU32(eeprom.input.data()), 9u);
     // The preset of 0x15B3 travels, so a failing service leaves it in place.
     EXPECT_EQ(eeprom.preset, (std::vector<uint8_t>{0xB3, 0x15}));
     const Request& fpga = server.requests[3];
