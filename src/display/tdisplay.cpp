@@ -669,13 +669,21 @@ void TDisplay::DrawHtMark() {
     column(htMarkX_);
 }
 
-void TDisplay::DrawLevelMarkAt(int source, int y) {
+void TDisplay::StampLevelMarks() {
+    for (int source = 0; source < kLevelMarks; ++source) {
+        if (levelMarkShown_[source]) {
+            DrawLevelMarkAt(source, levelMark_[source], RasterOp::Copy);
+        }
+    }
+}
+
+void TDisplay::DrawLevelMarkAt(int source, int y, RasterOp op) {
     // A 5-pixel pen from x = 0 to 4 with round ends: a short bar 5 rows high.
     const Rgb colour = colours_[ColourTraceA + source];
     for (int dy = -2; dy <= 2; ++dy) {
         const int right = (dy == -2 || dy == 2) ? 5 : 6;
         for (int x = 0; x <= right; ++x) {
-            raster_.SetPixel(x, y + dy, colour, RasterOp::Xor);
+            raster_.SetPixel(x, y + dy, colour, op);
         }
     }
 }

@@ -107,6 +107,9 @@ public:
     void ShowLevelMark(int source, bool on);
     // Moves the marker of a source to display row y.
     void MoveLevelMark(int source, int y);
+    // The roll chart scrolls under the markers: they are stamped again in their plain colours
+    // over its oldest columns (an inverted stamp would undo the one scrolled beside it).
+    void StampLevelMarks();
 
     // Cursors and the mouse. Coordinates are display pixels; a drag outside the picture moves
     // to its edge.
@@ -191,7 +194,7 @@ private:
     void DrawGrid();
     void DrawHtMark();
     void DrawLevelMark(int source);
-    void DrawLevelMarkAt(int source, int y);
+    void DrawLevelMarkAt(int source, int y, RasterOp op = RasterOp::Xor);
     void DrawMemoryWindowLines(int start, int zoom);
     void DrawWatermarks();
     void DrawCursor(int cursor);

@@ -45,9 +45,10 @@ public:
     // The channel's file gets the range, the other file a filler record that keeps both in step.
     void RangeChanged(int channel, int range);
     void PositionChanged(int value);
+    // One event record into the channel's file when it is being written.
+    void Append(int channel, uint16_t type, uint32_t value);
 
 private:
-    void Append(int channel, uint16_t type, uint32_t value);
     void AppendSamples(int channel, const uint8_t* samples, int n);
     // After the first failed write a file takes nothing more, so that a disk that fills up ends
     // its recording cleanly instead of leaving unmarked holes when space comes back.

@@ -1,6 +1,7 @@
 // Roll mode over the roll chart and the recorder.
 #include "panels/roll_mode.h"
 
+#include "files/roll_format.h"
 #include "files/roll_speed.h"
 
 #include <algorithm>
@@ -100,6 +101,13 @@ void RollMode::RangeChanged(int channel, int range) {
 
 void RollMode::PositionChanged(int value) {
     recorder_.PositionChanged(value);
+}
+
+void RollMode::Append(int channel, int kind, int value) {
+    if (channel < 0 || channel > 1 || kind < RollMarkNone || kind > RollMarkRange) {
+        return;
+    }
+    recorder_.Append(channel, static_cast<uint16_t>(kind), static_cast<uint32_t>(value));
 }
 
 } // namespace k740

@@ -6,6 +6,7 @@
 
 #include "files/roll_recorder.h"
 #include "files/roll_view.h"
+#include "panels/panel_links.h"
 
 namespace k740 {
 
@@ -38,7 +39,8 @@ public:
     virtual void Repaint() = 0;
 };
 
-class RollMode {
+// Also the panels' link for event records: each reaches the open recording of its channel.
+class RollMode final : public RollEvents {
 public:
     RollMode(RollModeHost& host, TRollView& view, const std::string& dataDirectory)
         : host_(host), view_(view), dataDirectory_(dataDirectory) {}
@@ -58,6 +60,7 @@ public:
     void TimeBaseChanged(int timeBase);
     void RangeChanged(int channel, int range);
     void PositionChanged(int value);
+    void Append(int channel, int kind, int value) override;
 
     const TRollRecorder& Recorder() const { return recorder_; }
     // The recording files' path without extension ("" when nothing is recorded).
