@@ -23,6 +23,18 @@ RollPanel::RollPanel(TDisplay& display, RollPanelLinks links, const std::string&
     : display_(display), links_(std::move(links)), view_(display.Picture()),
       mode_(*this, view_, dataDirectory) {}
 
+void RollPanel::SetRecordingName(const std::string& name) {
+    // Whole characters: a continuation byte (10xxxxxx) never starts one.
+    std::size_t end = 0;
+    for (int characters = 0; end < name.size(); ++end) {
+        if ((static_cast<unsigned char>(name[end]) & 0xC0) != 0x80 &&
+            characters++ == kRollNameLength) {
+            break;
+        }
+    }
+    name_ = name.substr(0, end);
+}
+
 void RollPanel::ModeSwitchModel::Toggle() {
     Flip();
     if (State() != 0) {

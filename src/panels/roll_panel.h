@@ -56,8 +56,8 @@ public:
     bool Recording() const { return ticked_; }
     void SetRecording(bool ticked) { ticked_ = ticked; }
     const std::string& Name() const { return name_; }
-    // The name field's text, cut to 14 characters.
-    void SetRecordingName(const std::string& name) { name_ = name.substr(0, kRollNameLength); }
+    // The name field's text (UTF-8), cut to 14 characters.
+    void SetRecordingName(const std::string& name);
 
     // One roll block of the acquisition step.
     void Sink(const uint8_t* a, const uint8_t* b, int n, bool lost);

@@ -170,6 +170,29 @@ TEST_F(RollPanelTest, ChartIsDrawnAsTheDisplayIsSetUp) {
         << "a lost block draws a gap line";
 }
 
+std::string Repeat(const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+TEST_F(RollPanelTest, RecordingNameKeepsFourteenWholeCharacters) {
+    const std::string euro = "\xE2\x82\xAC";
+    const std::pair<std::string, std::string> cases[] = {
+        {"short", "short"},
+        {"exactly14chars", "exactly14chars"},
+        {"fifteen chars!!", "fifteen chars!"},
+        {"Gr\xC3\xBC\xC3\x9F" "e M\xC3\xBCller 2026", "Gr\xC3\xBC\xC3\x9F" "e M\xC3\xBCller 2"},
+        {Repeat(euro, 15), Repeat(euro, 14)},
+    };
+    for (const auto& [typed, kept] : cases) {
+        panel_.SetRecordingName(typed);
+        EXPECT_EQ(panel_.Name(), kept) << typed;
+    }
+}
+
 TEST_F(RollPanelTest, RecordingTakesBlocksAndThePanelsEventRecords) {
     panel_.SetRecordingName("a recording name longer than fourteen");
     EXPECT_EQ(panel_.Name(), "a recording na");

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "app/cycle/cycle_flags.h"
+#include "app/resources/resource_library.h"
 #include "app/widgets/help_bubble_hook.h"
 #include "app/widgets/tbswitch.h"
 #include "app/widgets/tled.h"
@@ -19,23 +20,6 @@
 namespace k740 {
 
 namespace {
-
-// Takes the place, size and visibility of the template item "id<id>" below form; without one
-// the widget is a hidden child of form.
-void TakeItemPlace(QWidget* widget, QWidget* form, int id) {
-    const QString name = QStringLiteral("id%1").arg(id);
-    QWidget* item = form != nullptr ? form->findChild<QWidget*>(name) : nullptr;
-    widget->setObjectName(name);
-    if (item == nullptr) {
-        widget->setParent(form);
-        widget->hide();
-        return;
-    }
-    widget->setParent(item->parentWidget());
-    widget->setGeometry(item->geometry());
-    widget->setVisible(!item->isHidden());
-    delete item;
-}
 
 // The B-sweep switch shows the step label of its step as its caption.
 class TBSweep : public TSwitch {
@@ -381,8 +365,11 @@ bool TimeTriggerPanels::RollModeActive() const {
 void TimeTriggerPanels::CloseHelpBubble() {
     k740::HideHelpBubble();
 }
-// The roll-speed control comes with the roll view.
-void TimeTriggerPanels::FollowRollSpeed(int) {}
+void TimeTriggerPanels::FollowRollSpeed(int) {
+    if (shell_.followRollSpeed) {
+        shell_.followRollSpeed();
+    }
+}
 // The samples in view are told by the sweep bar's tool tip.
 void TimeTriggerPanels::ShowViewLength(int samples) {
     if (sweepBar_ != nullptr) {
@@ -392,9 +379,13 @@ void TimeTriggerPanels::ShowViewLength(int samples) {
 void TimeTriggerPanels::HideHelpBubble() {
     k740::HideHelpBubble();
 }
-// Roll mode comes with the roll view; HT mode ends it there.
+// The HT switch ends roll mode through the display-mode switch; without it only the flag goes.
 void TimeTriggerPanels::EndRollMode() {
-    k740::RollModeActive = false;
+    if (shell_.endRollMode) {
+        shell_.endRollMode();
+    } else {
+        k740::RollModeActive = false;
+    }
 }
 void TimeTriggerPanels::ShowEquivalentTimeItems(bool on) {
     if (etsItem_ != nullptr) {

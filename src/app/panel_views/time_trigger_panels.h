@@ -57,6 +57,10 @@ struct PanelShell {
     std::function<void()> autoCentrePending;
     // The recordings of roll mode; none until the roll view gives them.
     RollEvents* roll = nullptr;
+    // Roll mode: the roll speed worked out again after a time-base change, and roll mode ended
+    // by the HT switch.
+    std::function<void()> followRollSpeed;
+    std::function<void()> endRollMode;
 };
 
 class TimeTriggerPanels final : public QObject,

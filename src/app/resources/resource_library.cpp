@@ -85,4 +85,19 @@ QCursor PointerById(int id) {
     return QCursor(picture, picture.width() / 2, picture.height() / 2);
 }
 
+void TakeItemPlace(QWidget* widget, QWidget* form, int id) {
+    const QString name = QStringLiteral("id%1").arg(id);
+    QWidget* item = form != nullptr ? form->findChild<QWidget*>(name) : nullptr;
+    widget->setObjectName(name);
+    if (item == nullptr) {
+        widget->setParent(form);
+        widget->hide();
+        return;
+    }
+    widget->setParent(item->parentWidget());
+    widget->setGeometry(item->geometry());
+    widget->setVisible(!item->isHidden());
+    delete item;
+}
+
 } // namespace k740

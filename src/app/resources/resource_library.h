@@ -26,4 +26,8 @@ template <typename T> T* ControlById(QWidget* root, int id) {
     return root ? root->findChild<T*>(QStringLiteral("id%1").arg(id)) : nullptr;
 }
 
+// Takes the place, size and visibility of the template item "id<id>" below form; without one
+// the widget is a hidden child of form.
+void TakeItemPlace(QWidget* widget, QWidget* form, int id);
+
 } // namespace k740

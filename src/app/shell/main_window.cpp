@@ -12,6 +12,7 @@
 #include "app/cycle/cycle_flags.h"
 #include "app/dialogs/template_dialog.h"
 #include "app/panel_views/channel_switches_view.h"
+#include "app/panel_views/file_roll_panels.h"
 #include "app/panel_views/measuring_views.h"
 #include "app/panel_views/vertical_panel_view.h"
 #include "app/resources/resource_library.h"
@@ -158,6 +159,10 @@ void TMainWindow::CreatePanels(void* functionLibrary) {
     PanelShell shell;
     shell.setAcquisitionEnabled = [this](bool on) { SetAcquisitionEnabled(on); };
     shell.autoCentrePending = [this] { cycle_->RequestAutoCentreCompletion(); };
+    fileRoll_ = std::make_unique<FileRollPanels>(view_->Display(), readout_);
+    shell.roll = &fileRoll_->Events();
+    shell.followRollSpeed = [this] { fileRoll_->FollowTimeBase(); };
+    shell.endRollMode = [this] { fileRoll_->EndRollMode(); };
     timeTrigger_ =
         std::make_unique<TimeTriggerPanels>(parent, view_->Display(), &readout_, std::move(shell));
     timeTrigger_->SetUp();
@@ -165,6 +170,8 @@ void TMainWindow::CreatePanels(void* functionLibrary) {
         broadcast_.Add(*receiver);
     }
     vertical_->SetTriggerSources(timeTrigger_->Trigger());
+    vertical_->SetRollEvents(fileRoll_->Events());
+    fileRoll_->Attach(parent, *timeTrigger_, *vertical_, *channels_);
     tipix_ = new TTipix(this);
     tipix_->setFont(parent->font());
 }
@@ -324,6 +331,11 @@ void TMainWindow::SetBusyPointer(bool busy) {
     constexpr int kArrow = 32512;
     constexpr int kHourglass = 32514;
     view_->SetChildCursor(busy ? kHourglass : kArrow);
+}
+
+void TMainWindow::RollAppend(const uint8_t* a, const uint8_t* b, int count, bool lost) {
+    fileRoll_->Sink(a, b, count, lost);
+    view_->update();
 }
 
 void TMainWindow::SwitchDevice(int index) {

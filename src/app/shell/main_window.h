@@ -22,6 +22,7 @@ class QComboBox;
 
 namespace k740 {
 
+class FileRollPanels;
 class TDisplayView;
 class TTipix;
 class MeasuringViews;
@@ -95,6 +96,7 @@ private:
     void ShowChatText() override;
     void CreatePanels(void* functionLibrary);
     void SetBusyPointer(bool busy) override;
+    void RollAppend(const uint8_t* a, const uint8_t* b, int count, bool lost) override;
 
     DeviceRegistry& registry_;
     QWidget* form_ = nullptr;
@@ -111,6 +113,8 @@ private:
     std::unique_ptr<ChannelSwitches> channels_;
     std::unique_ptr<MeasuringViews> measuring_;
     std::unique_ptr<TimeTriggerPanels> timeTrigger_;
+    // Roll controls and data file panel: they reach the panels above, so they go first.
+    std::unique_ptr<FileRollPanels> fileRoll_;
     QTimer linkTimer_;
     bool linkCheckBusy_ = false;
     std::function<void(const std::string&)> chatHandler_;

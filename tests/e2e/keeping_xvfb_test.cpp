@@ -1,0 +1,262 @@
+// Keeping what was measured, end to end: the program built as scope builds it, connected to the
+// virtual port service with a DC level of +1 V on A and -1 V on B, on a real X server. A waveform
+// is saved and loaded back through the data file panel, the display is exported as BMP and PNG
+// through the export command's dialog, and a roll-mode recording is made with the roll controls
+// and read back with the viewer's data source.
+// Usage: keeping_xvfb_test SCREENSHOT_DIR; exit 0 when every check holds.
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/commands/export_commands.h"
+#include "app/resources/resource_library.h"
+#include "app/shell/companion_libraries.h"
+#include "app/shell/display_view.h"
+#include "app/shell/main_frame_window.h"
+#include "app/shell/main_window.h"
+#include "app/shell/oscilloscope_app.h"
+#include "files/data_directory.h"
+#include "instrument/instrument_lifecycle.h"
+#include "instrument/instrument_operations.h"
+#include "viewer/roll_data_source.h"
+
+namespace {
+
+using namespace k740;
+
+int failures = 0;
+QString shots;
+
+void Check(bool ok, const std::string& what) {
+    std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
+    failures += ok ? 0 : 1;
+}
+
+void WaitRecords(TMainWindow& window, uint64_t count) {
+    const uint64_t start = window.RecordsTaken();
+    for (int i = 0; i < 300 && window.RecordsTaken() < start + count; ++i) {
+        QTest::qWait(50);
+    }
+}
+
+void Type(QWidget& form, int id, const QString& text) {
+    if (auto* edit = ControlById<QLineEdit>(&form, id)) {
+        edit->setText(text);
+    } else {
+        Check(false, "field " + std::to_string(id) + " exists");
+    }
+}
+
+QString Text(QWidget& form, int id) {
+    auto* edit = ControlById<QLineEdit>(&form, id);
+    return edit != nullptr ? edit->text() : QString();
+}
+
+void Click(QWidget& form, int id) {
+    if (QWidget* control = ControlById<QWidget>(&form, id)) {
+        QTest::mouseClick(control, Qt::LeftButton);
+    } else {
+        Check(false, "control " + std::to_string(id) + " exists");
+    }
+}
+
+void Shot(QWidget& window, const QString& name) {
+    window.grab().save(shots + "/" + name + ".png");
+}
+
+void SaveAndLoadWaveform(TMainWindow& window, QWidget& form) {
+    const TDisplay& display = window.DisplayView()->Display();
+    const QString name = QString::fromUtf8("wave \xC3\xBC x");
+    Type(form, 5118, name);
+    Type(form, 5116, QStringLiteral("041"));
+    // The click runs in this turn of the event loop: no acquisition step comes in between.
+    const int length = window.DisplayView()->Display().BlocksToRead() * 512;
+    const std::vector<uint8_t> saved(display.LastDataA(), display.LastDataA() + length);
+    Click(form, 5124);
+    const std::string path = DataDirectory() + name.toStdString() + ".041";
+    Check(std::filesystem::exists(path), "the save switch writes \"" + path + "\"");
+    Check(Text(form, 5116) == "042", "the save number moves on to 042");
+
+    Type(form, 5119, name);
+    Type(form, 5117, QStringLiteral("041"));
+    Click(form, 5125);
+    const uint8_t* loaded = display.LoadedData(0);
+    bool same = loaded != nullptr && display.LoadedShown(0);
+    for (int i = 0; same && i < length; ++i) {
+        same = loaded[i] == 255 - saved[i];
+    }
+    Check(same, "the file loads back as channel A's loaded trace at the saved rows");
+    Check(!display.LoadedShown(1), "channel B, switched off when saved, shows no loaded trace");
+    QTest::qWait(300);
+    Shot(window, "loaded");
+}
+
+// Answers the export command's file dialog with `path` once it is open, as a user types it.
+void AnswerFileDialog(const QString& path) {
+    QTimer::singleShot(300, [path] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(top);
+            auto* edit =
+                dialog != nullptr ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+            if (edit != nullptr && dialog->isVisible()) {
+                edit->setText(path);
+                QTest::keyClick(edit, Qt::Key_Return);
+                return;
+            }
+        }
+        AnswerFileDialog(path);
+    });
+}
+
+void ExportPictures(OscilloscopeApp& app, TMainWindow& window) {
+    TDisplayView& view = *window.DisplayView();
+    window.SetAcquisitionEnabled(false);
+    QTest::qWait(200);
+    view.Display().Refresh();
+    const Raster& picture = view.Display().Picture();
+    struct Case {
+        const char* name;
+        bool white;
+    };
+    for (const Case c :
+         {Case{"display.bmp", false}, Case{"display.png", false}, Case{"white.bmp", true}}) {
+        const QString path = QString::fromStdString(DataDirectory()) + c.name;
+        AnswerFileDialog(path);
+        SaveWindowBitmap(app.Frame(), view, c.white);
+        const QImage image(path);
+        bool same = image.width() == Raster::kWidth && image.height() == Raster::kHeight;
+        int blackTurnedWhite = 0;
+        for (int y = 0; same && y < Raster::kHeight; ++y) {
+            for (int x = 0; same && x < Raster::kWidth; ++x) {
+                Rgb want = picture.PixelAt(x, y);
+                if (c.white && want == 0) {
+                    want = 0xFFFFFF;
+                    ++blackTurnedWhite;
+                }
+                same = (image.pixel(x, y) & 0xFFFFFFu) == want;
+            }
+        }
+        Check(same, std::string(c.name) + " holds the display's pixels" +
+                        (c.white ? " with black made white" : ""));
+        if (c.white) {
+            Check(blackTurnedWhite > 0, "the display has black pixels to turn white");
+        }
+    }
+    window.SetAcquisitionEnabled(true);
+}
+
+std::vector<uint8_t> Samples(const std::string& path, std::vector<RollRecord>& records) {
+    TRollDataSource source;
+    std::vector<uint8_t> samples;
+    if (!source.Open(path, false, false)) {
+        Check(false, "the viewer's data source opens \"" + path + "\"");
+        return samples;
+    }
+    for (uint64_t i = 0; i < source.SampleCount(); ++i) {
+        samples.push_back(source.Sample(i));
+    }
+    for (size_t i = 0; i < source.RecordCount(); ++i) {
+        records.push_back(source.Record(i));
+    }
+    return samples;
+}
+
+void RecordRoll(TMainWindow& window, QWidget& form) {
+    const TDisplay& display = window.DisplayView()->Display();
+    WaitRecords(window, 3);
+    const int levelA = display.LastDataA()[100];
+    const int levelB = display.LastDataB()[100];
+    std::printf("normal mode: A at %d, B at %d\n", levelA, levelB);
+
+    const QString name = QString::fromUtf8("roll \xC3\xBC rec");
+    Type(form, 5171, name);
+    if (auto* box = ControlById<QCheckBox>(&form, 5170)) {
+        box->setChecked(true);
+    }
+    Click(form, 5168);
+    // The fastest sampling and the fastest scrolling: 50 000 samples a second, 100 a column.
+    if (auto* bar = ControlById<QScrollBar>(&form, 5058)) {
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    }
+    if (auto* speed = ControlById<QScrollBar>(&form, 5169)) {
+        speed->setValue(speed->maximum());
+    }
+    Check(window.TimeTrigger()->Bar().Position() == 21,
+          "the time-base bar reaches 21 in roll mode");
+    QTest::qWait(3000);
+    Shot(window, "roll");
+    const Raster& picture = display.Picture();
+    const Rgb traceA = picture.PixelAt(499, 255 - levelA);
+    Check(traceA != picture.PixelAt(499, 10), "the chart's newest column shows A's level");
+    Check(picture.PixelAt(300, 255 - levelA) == traceA, "the chart has scrolled A's level left");
+    Click(form, 5168);
+
+    const std::string base = DataDirectory() + name.toStdString();
+    std::vector<RollRecord> recordsA, recordsB;
+    const std::vector<uint8_t> a = Samples(base + ".dta", recordsA);
+    const std::vector<uint8_t> b = Samples(base + ".dtb", recordsB);
+    std::printf("recorded %zu samples of A, %zu of B; %zu and %zu records\n", a.size(), b.size(),
+                recordsA.size(), recordsB.size());
+    Check(a.size() > 1000 && a.size() == b.size(), "both channels recorded the same samples");
+    int offA = 0, offB = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        offA += std::abs(a[i] - levelA) > 2 ? 1 : 0;
+        offB += std::abs(b[i] - levelB) > 2 ? 1 : 0;
+    }
+    Check(offA == 0 && offB == 0, "every recorded sample is the level the instrument produced (" +
+                                      std::to_string(offA) + " and " + std::to_string(offB) +
+                                      " off)");
+    Check(!recordsA.empty() && recordsA[0].type == 4 && recordsA[0].value == 6,
+          "the recording of A starts with its range record (1 V/div)");
+}
+
+void Keep(OscilloscopeApp& app) {
+    TMainWindow& window = *app.MainWindow();
+    QWidget* form = window.findChild<QWidget*>("id3000");
+    QWidget& root = form != nullptr ? *form : window;
+    WaitRecords(window, 10);
+    Check(window.RecordsTaken() >= 10, "records arrive from the virtual instrument");
+    Shot(window, "panel");
+    SaveAndLoadWaveform(window, root);
+    ExportPictures(app, window);
+    RecordRoll(window, root);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s SCREENSHOT_DIR\n", argv[0]);
+        return 2;
+    }
+    shots = QString::fromLocal8Bit(argv[1]);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    QApplication qt(argc, argv);
+    int status = 1;
+    {
+        InstrumentLayerLifetime instrument;
+        CompanionLibraries companions;
+        {
+            OscilloscopeApp app(companions.Status());
+            if (app.InitMainWindow()) {
+                QTimer::singleShot(0, [&] {
+                    Keep(app);
+                    QApplication::exit(failures == 0 ? 0 : 1);
+                });
+                status = app.Run();
+            }
+        }
+        DeInitHardware();
+    }
+    return status;
+}
