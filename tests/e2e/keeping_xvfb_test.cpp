@@ -4,6 +4,7 @@
 // through the export command's dialog, and a roll-mode recording is made with the roll controls
 // and read back with the viewer's data source.
 // Usage: keeping_xvfb_test SCREENSHOT_DIR; exit 0 when every check holds.
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -171,7 +172,10 @@ std::vector<uint8_t> Samples(const std::string& path, std::vector<RollRecord>& r
     return samples;
 }
 
-void RecordRoll(TMainWindow& window, QWidget& form) {
+void RecordRoll(OscilloscopeApp& app, TMainWindow& window, QWidget& form) {
+    QAction* openCurrent = app.Frame()->Command(136);
+    Check(openCurrent != nullptr && !openCurrent->isEnabled(),
+          "\"Open current recording\" is greyed outside roll mode");
     const TDisplay& display = window.DisplayView()->Display();
     WaitRecords(window, 3);
     const int levelA = display.LastDataA()[100];
@@ -184,6 +188,8 @@ void RecordRoll(TMainWindow& window, QWidget& form) {
         box->setChecked(true);
     }
     Click(form, 5168);
+    Check(openCurrent != nullptr && openCurrent->isEnabled(),
+          "\"Open current recording\" is enabled in roll mode");
     // The fastest sampling and the fastest scrolling: 50 000 samples a second, 100 a column.
     if (auto* bar = ControlById<QScrollBar>(&form, 5058)) {
         bar->triggerAction(QAbstractSlider::SliderToMaximum);
@@ -229,7 +235,7 @@ void Keep(OscilloscopeApp& app) {
     Shot(window, "panel");
     SaveAndLoadWaveform(window, root);
     ExportPictures(app, window);
-    RecordRoll(window, root);
+    RecordRoll(app, window, root);
 }
 
 } // namespace

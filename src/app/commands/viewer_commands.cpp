@@ -1,6 +1,7 @@
 // The viewer launch over QProcess: an argument list, never a shell string.
 #include "app/commands/viewer_commands.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -9,11 +10,13 @@
 
 #include "app/menu/viewer_launch.h"
 #include "app/shell/main_frame_window.h"
+#include "files/data_directory.h"
 
 namespace k740 {
 
 namespace {
 constexpr int kCommandOpenRecording = 135;
+constexpr int kCommandOpenCurrentRecording = 136;
 // The recordings' suffixes .dta and .dtb, shown as the first filter.
 const char* const kRecordingFilter = "Data (*.dta or *dtb) (*.dt?);;All Files (*.*) (*)";
 } // namespace
@@ -43,6 +46,21 @@ void BindViewerCommands(TMainFrameWindow& frame) {
             StartViewer(&frame, file.toStdString());
         }
     });
+}
+
+void BindCurrentRecordingCommand(TMainFrameWindow& frame,
+                                 std::function<std::string()> recordingName,
+                                 const std::function<void(std::function<void(bool)>)>& enableWhen) {
+    frame.SetCommandHandler(kCommandOpenCurrentRecording, [&frame, recordingName] {
+        const std::string file = CurrentRecordingFile(DataDirectory(), recordingName());
+        if (!file.empty()) {
+            StartViewer(&frame, file);
+        }
+    });
+    if (QAction* command = frame.Command(kCommandOpenCurrentRecording)) {
+        command->setEnabled(false);
+        enableWhen([command](bool on) { command->setEnabled(on); });
+    }
 }
 
 } // namespace k740

@@ -1,6 +1,7 @@
-// File menu command 135: a recording chosen in a file dialog opens in the viewer K740Prw, which
-// runs on its own beside scope.
+// File menu commands 135 and 136: a recording chosen in a file dialog, or the current roll-mode
+// recording, opens in the viewer K740Prw, which runs on its own beside scope.
 #pragma once
+#include <functional>
 #include <string>
 
 class QWidget;
@@ -10,6 +11,11 @@ namespace k740 {
 class TMainFrameWindow;
 
 void BindViewerCommands(TMainFrameWindow& frame);
+// Command 136 opens channel A's file of the recording named in the roll controls; it is greyed
+// until roll mode is entered. enableWhen receives the switch the roll controls turn.
+void BindCurrentRecordingCommand(TMainFrameWindow& frame,
+                                 std::function<std::string()> recordingName,
+                                 const std::function<void(std::function<void(bool)>)>& enableWhen);
 
 // Starts K740Prw from scope's directory on the file, detached; tells the user when it cannot be
 // started. False when it was not started.

@@ -43,7 +43,11 @@ FileRollPanels::FileRollPanels(TDisplay& display, ReadoutModel& readout)
         timeTrigger_->Show();
     };
     links.setRollModeActive = [](bool active) { k740::RollModeActive = active; };
-    links.enableViewRecording = [](bool) {};
+    links.enableViewRecording = [this](bool enable) {
+        if (enableViewRecording_) {
+            enableViewRecording_(enable);
+        }
+    };
     roll_ = std::make_unique<RollPanel>(display_, std::move(links), DataDirectory());
 }
 

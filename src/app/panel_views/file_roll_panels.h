@@ -3,6 +3,7 @@
 // views in areas area_roll and area_datafile of the main template.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -38,6 +39,10 @@ public:
     void FollowTimeBase();
     // The HT switch turned on: the display-mode switch goes to 0 as a click would.
     void EndRollMode();
+    // Menu command 136 is enabled in roll mode and greyed outside it through this switch.
+    void SetViewRecordingSwitch(std::function<void(bool)> enable) {
+        enableViewRecording_ = std::move(enable);
+    }
     // One roll block of the acquisition step.
     void Sink(const uint8_t* a, const uint8_t* b, int n, bool lost);
 
@@ -47,6 +52,7 @@ private:
     TimeTriggerPanels* timeTrigger_ = nullptr;
     VerticalPanel* vertical_ = nullptr;
     ChannelSwitches* channels_ = nullptr;
+    std::function<void(bool)> enableViewRecording_;
     std::unique_ptr<RollPanel> roll_;
     std::unique_ptr<PanelsDataFileHost> dataFileHost_;
     std::unique_ptr<DataFilePanel> dataFile_;

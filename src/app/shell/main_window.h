@@ -78,6 +78,7 @@ public:
         chatHandler_ = std::move(handler);
     }
     MeasuringViews* Measuring() const { return measuring_.get(); }
+    FileRollPanels* FileRoll() const { return fileRoll_.get(); }
 
     // Applies the cursor read-outs and the grid, which have no panel yet, and sends the time base
     // again.

@@ -13,6 +13,7 @@
 #include "app/commands/viewer_commands.h"
 #include "app/dialogs/calculator_window.h"
 #include "app/dialogs/shp_dialog.h"
+#include "app/panel_views/file_roll_panels.h"
 #include "app/resources/resource_library.h"
 #include "app/shell/display_view.h"
 #include "app/shell/main_frame_window.h"
@@ -22,6 +23,7 @@
 #include "app/startup/shell_flags.h"
 #include "app/widgets/ttipix.h"
 #include "instrument/instrument_operations.h"
+#include "panels/roll_panel.h"
 #include "remote/client_protocol.h"
 #include "remote/receive_queue.h"
 #include "remote/remote_client.h"
@@ -159,6 +161,13 @@ void OscilloscopeApp::BindCommands() {
     frame_->SetCommandHandler(kCommandExit, [this] { frame_->close(); });
     new HelpCommands(*frame_); // owned by the frame
     BindViewerCommands(*frame_);
+    if (FileRollPanels* fileRoll = mainWindow_->FileRoll()) {
+        BindCurrentRecordingCommand(
+            *frame_, [fileRoll] { return fileRoll->Roll().Name(); },
+            [fileRoll](std::function<void(bool)> enable) {
+                fileRoll->SetViewRecordingSwitch(std::move(enable));
+            });
+    }
     if (TTipix* tipix = mainWindow_->Tipix()) {
         frame_->Command(kCommandHelpBubbles)->setChecked(tipix->HelpEnabled());
         frame_->SetCommandHandler(kCommandHelpBubbles, [this, tipix] {
