@@ -173,7 +173,6 @@ void HubSession::Execute(uint8_t op, uint8_t sequence, const uint8_t* p, size_t 
         break;
     case kOpSetRange:
         SetRange(p[0], p[1]);
-        AppendStatus(replies, op, sequence);
         break;
     case kOpSetDC:
         SetDC(p[0], p[1]);
@@ -199,7 +198,6 @@ void HubSession::Execute(uint8_t op, uint8_t sequence, const uint8_t* p, size_t 
         break;
     case kOpSetTimeTriggerConstant:
         SetTimeTriggerConstant(GetU32(p));
-        AppendStatus(replies, op, sequence);
         break;
     case kOpActivatePrinterPort: {
         uint8_t frame[3] = {op, sequence, static_cast<uint8_t>(ActivatePrinterPort(p[0]))};
@@ -237,9 +235,6 @@ void HubSession::Execute(uint8_t op, uint8_t sequence, const uint8_t* p, size_t 
     case kOpData:
         ReplyData(sequence, p, replies);
         break;
-    case kOpGetScopeStatus:
-        AppendStatus(replies, op, sequence);
-        break;
     case kOpInitHardware: {
         uint16_t result;
         if (instrument_ == HubInstrument::Simulation) {
@@ -255,8 +250,10 @@ void HubSession::Execute(uint8_t op, uint8_t sequence, const uint8_t* p, size_t 
         chats.push_back(PrintableText(p + 2, length - 2));
         break;
     default:
-        break; // the error opcode and the printer base: nothing to do, nothing to answer
+        break; // the error opcode, the printer base and the status request: no action
     }
+    if (ReplyCarriesStatus(op))
+        AppendStatus(replies, op, sequence);
     dataWasLast_ = op == kOpData;
     if (!dataWasLast_)
         prepared_ = false;

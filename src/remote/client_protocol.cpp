@@ -127,7 +127,7 @@ int ReadFrameUntil(bool wait, Deadline deadline, bool showChat) {
         return kNoFrame;
     }
     size_t length = 2 + ReplyPayloadLength(op);
-    if (op == kOpSetRange || op == kOpSetTimeTriggerConstant || op == kOpGetScopeStatus) {
+    if (ReplyCarriesStatus(op)) {
         length += kStatusRecordSize;
     } else if (op == kOpChatText || op == kOpData) {
         if (!Have(kChatHeaderSize, wait, deadline))

@@ -20,7 +20,7 @@ class ProtocolRemoteLink : public RemoteLink {
 public:
     void Send(RemoteCommand command, std::span<const uint8_t> payload) override {
         uint8_t op = static_cast<uint8_t>(command);
-        if (command == RemoteCommand::SetRange || command == RemoteCommand::SetTimeTriggerConstant)
+        if (ReplyCarriesStatus(op))
             SendSettingsCommandAwaitStatus(op, payload.data(), payload.size());
         else
             SendSettingsCommand(op, payload.data(), payload.size());

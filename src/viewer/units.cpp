@@ -1,6 +1,8 @@
 // Unit table, Units.dat, conversion, formatting and parsing of the viewer's read-outs.
 #include "viewer/units.h"
 
+#include "settings/settings_location.h"
+
 #include <cerrno>
 #include <clocale>
 #include <cmath>
@@ -77,19 +79,8 @@ UnitDefinition DecodeUnit(const uint8_t* record) {
     return u;
 }
 
-std::string UnitsDirectory() {
-    if (const char* home = std::getenv("K740_HOME"); home && *home) {
-        return home;
-    }
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config) {
-        return std::string(config) + "/k740";
-    }
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.config/k740";
-}
-
 std::string UnitsFilePath() {
-    return UnitsDirectory() + "/Units.dat";
+    return SettingsDirectory() + "/Units.dat";
 }
 
 void LoadUnits(UnitState& state, const std::string& path) {

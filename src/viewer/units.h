@@ -56,10 +56,6 @@ struct UnitState {
     std::array<ChannelConversion, 2> Channels;
 };
 
-// The directory the viewer keeps Units.dat in: $K740_HOME, else $XDG_CONFIG_HOME/k740, else
-// ~/.config/k740.
-std::string UnitsDirectory();
-
 // Units.dat in that directory.
 std::string UnitsFilePath();
 

@@ -68,6 +68,11 @@ extern const std::array<CommandEntry, kCommandCount> CommandTable;
 // Payload length in bytes of format code 0..11.
 extern const std::array<uint8_t, 12> FormatLength;
 
+// The replies that carry the scope status record after their two header bytes.
+constexpr bool ReplyCarriesStatus(uint8_t op) {
+    return op == kOpSetRange || op == kOpSetTimeTriggerConstant || op == kOpGetScopeStatus;
+}
+
 inline bool IsKnownOpcode(uint8_t op) {
     return op < kCommandCount;
 }

@@ -155,7 +155,7 @@ TEST_F(UnitsFileTest, FailedSaveKeepsTheUnitsStoredBefore) {
     EXPECT_EQ(state.Units.size(), 3u);
 }
 
-TEST(UnitsDirectory, FollowsTheSettingsDirectoryVariables) {
+TEST(UnitsFilePath, FollowsTheSettingsDirectoryVariables) {
     const auto keep = [](const char* name) {
         const char* v = std::getenv(name);
         return v ? std::optional<std::string>(v) : std::nullopt;
@@ -164,13 +164,12 @@ TEST(UnitsDirectory, FollowsTheSettingsDirectoryVariables) {
     const auto xdg = keep("XDG_CONFIG_HOME");
     ::setenv("K740_HOME", "/k/home", 1);
     ::setenv("XDG_CONFIG_HOME", "/x/config", 1);
-    EXPECT_EQ(UnitsDirectory(), "/k/home");
     EXPECT_EQ(UnitsFilePath(), "/k/home/Units.dat");
     ::unsetenv("K740_HOME");
-    EXPECT_EQ(UnitsDirectory(), "/x/config/k740");
+    EXPECT_EQ(UnitsFilePath(), "/x/config/k740/Units.dat");
     ::unsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(UnitsDirectory(),
-              std::string(std::getenv("HOME") ? std::getenv("HOME") : "") + "/.config/k740");
+    EXPECT_EQ(UnitsFilePath(), std::string(std::getenv("HOME") ? std::getenv("HOME") : "") +
+                                   "/.config/k740/Units.dat");
     home ? ::setenv("K740_HOME", home->c_str(), 1) : ::unsetenv("K740_HOME");
     xdg ? ::setenv("XDG_CONFIG_HOME", xdg->c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
 }
