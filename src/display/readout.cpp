@@ -2,13 +2,22 @@
 // them.
 #include "display/readout.h"
 
-#include "texts/texts.h"
 #include "display/format.h"
+#include "display/tdisplay.h"
+#include "texts/texts.h"
 
 #include <cmath>
 #include <cstdlib>
 
 namespace k740 {
+
+// The read-out's cursor slots index the display's cursors.
+constexpr bool SameCursor(CursorSlot slot, Cursor cursor) {
+    return static_cast<int>(slot) == static_cast<int>(cursor);
+}
+static_assert(SameCursor(kCursorH1, CursorH1) && SameCursor(kCursorH2, CursorH2) &&
+              SameCursor(kCursorV1, CursorV1) && SameCursor(kCursorV2, CursorV2) &&
+              SameCursor(kCursorRef, CursorRef));
 
 namespace {
 
