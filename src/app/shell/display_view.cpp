@@ -3,16 +3,31 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <type_traits>
 
 #include "app/cycle/cycle_flags.h"
 #include "app/resources/resource_library.h"
 #include "app/startup/shell_flags.h"
 #include "app/widgets/help_bubble_hook.h"
 #include "instrument/instrument_operations.h"
+#include "settings/colour_table.h"
 #include "settings/settings_keys.h"
 #include "texts/texts.h"
 
 namespace k740 {
+
+// The settings' colour table is handed to the display as its colour entries: slot for slot.
+static_assert(std::is_same_v<ColourValues, DisplayColours>);
+static_assert(ColourTraceA == Index(ColourSlot::TraceA));
+static_assert(ColourCursorH1 == Index(ColourSlot::CursorH1));
+static_assert(ColourCursorH2 == Index(ColourSlot::CursorH2));
+static_assert(ColourCursorV1 == Index(ColourSlot::CursorV1));
+static_assert(ColourCursorV2 == Index(ColourSlot::CursorV2));
+static_assert(ColourCursorRef == Index(ColourSlot::CursorRef));
+static_assert(ColourGrid == Index(ColourSlot::Grid));
+static_assert(ColourBackground == Index(ColourSlot::Background));
+static_assert(ColourLoadedA == Index(ColourSlot::LoadedA));
+static_assert(kColourEntries == kColourTableSize);
 
 namespace {
 constexpr int kCompensationTextId = 1040;
