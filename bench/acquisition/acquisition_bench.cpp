@@ -12,6 +12,7 @@
 #include "instrument/port_backend.h"
 #include "instrument/register_access.h"
 #include "platform/clock.h"
+#include "support/temp_dir.h"
 #include "virtual-instrument/virtual_port.h"
 
 #include <benchmark/benchmark.h>
@@ -207,8 +208,8 @@ void BM_EtsReconstruction(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    char dir_template[] = "/tmp/k740-acq-bench-XXXXXX";
-    if (!::mkdtemp(dir_template) || !StartRig(dir_template)) {
+    const k740::test::TempDir runtime("k740-acq-bench");
+    if (runtime.Path().empty() || !StartRig(runtime.Path())) {
         std::fprintf(stderr, "could not start the virtual instrument\n");
         return 1;
     }
@@ -253,6 +254,5 @@ int main(int argc, char** argv) {
     k740::FreeAcquisitionBuffers();
     k740::ClosePortLock();
     delete g_rig;
-    std::filesystem::remove_all(dir_template);
     return 0;
 }

@@ -20,13 +20,15 @@
 #include <thread>
 #include <unistd.h>
 
-#include "../../tests/instrument/child_process.h"
 #include "app/resources/resource_library.h"
 #include "app/shell/display_view.h"
 #include "app/shell/main_window.h"
 #include "app/shell/oscilloscope_app.h"
 #include "instrument/instrument_lifecycle.h"
 #include "instrument/instrument_operations.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+#include "support/wait_until.h"
 #include "texts/texts.h"
 
 namespace k740 {
@@ -135,20 +137,18 @@ int MeasureOne(const TimeBaseCase& tb, const std::string& home, int seconds, int
 int main(int argc, char** argv) {
     using namespace k740;
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 5;
-    char dir[] = "/tmp/k740-idle-bench-XXXXXX";
-    if (mkdtemp(dir) == nullptr) {
+    const test::TempDir dir("k740-idle-bench");
+    if (dir.Path().empty()) {
         return 1;
     }
-    const std::string home = std::string(dir) + "/home";
+    const std::string home = dir / "home";
     mkdir(home.c_str(), 0700);
-    setenv("XDG_RUNTIME_DIR", dir, 1);
+    setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1);
     setenv("K740_HOME", home.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     test::ChildProcess service({test::BinDirectory() + "zulepbd"});
-    const std::string socket = std::string(dir) + "/k740/zulepb.sock";
-    for (int i = 0; i < 500 && !std::filesystem::exists(socket); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const std::string socket = dir / "k740/zulepb.sock";
+    test::WaitUntil([&] { return std::filesystem::exists(socket); });
     int failures = 0;
     for (const TimeBaseCase& tb : kCases) {
         const pid_t child = fork();
@@ -163,6 +163,5 @@ int main(int argc, char** argv) {
         }
     }
     service.Stop();
-    std::filesystem::remove_all(dir);
     return failures == 0 ? 0 : 1;
 }

@@ -1,12 +1,14 @@
 // SetRange through the EPP back end and the zulepbd port service, beside the bare round trip of
 // the same number of port requests on the same socket. Prints the layer's overhead ratio.
-#include "../../tests/instrument/child_process.h"
 #include "instrument/epp_backend.h"
 #include "instrument/instrument_lifecycle.h"
 #include "instrument/instrument_operations.h"
 #include "instrument/port_backend.h"
 #include "instrument/zulepb_socket_client.h"
 #include "platform/runtime_dir.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 #include <benchmark/benchmark.h>
 
@@ -84,14 +86,13 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
-    char dir[] = "/tmp/k740-bench-XXXXXX";
-    if (!mkdtemp(dir))
+    const k740::test::TempDir runtime("k740-bench");
+    if (runtime.Path().empty())
         return 1;
-    setenv("XDG_RUNTIME_DIR", dir, 1);
+    setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
     unsetenv("K740_VIRTUAL_USB");
     k740::test::ChildProcess service({k740::test::BinDirectory() + "zulepbd"});
-    for (int i = 0; i < 500 && !PortServiceClient().Connect(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    k740::test::WaitUntil([] { return PortServiceClient().Connect(); });
 
     InstrumentStartUp();
     if (InitHardware(0, 0) != kResultOk) {

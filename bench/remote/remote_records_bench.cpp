@@ -10,6 +10,7 @@
 #include "remote/receive_queue.h"
 #include "remote/remote_client.h"
 #include "signalhub/hub_session.h"
+#include "support/temp_dir.h"
 #include "wire/little_endian.h"
 
 #include <benchmark/benchmark.h>
@@ -45,9 +46,10 @@ double ThreadSeconds() {
 
 void StartInstrumentLayer() {
     static bool started = [] {
-        char runtime[] = "/tmp/k740-bench-XXXXXX";
-        if (mkdtemp(runtime))
-            setenv("XDG_RUNTIME_DIR", runtime, 1);
+        // Removed when the program ends.
+        static const test::TempDir runtime("k740-bench");
+        if (!runtime.Path().empty())
+            setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
         SetMessageHook([](const std::string&, const std::string&, MessageIcon) {});
         InstrumentStartUp();
         InstrumentState.NoHardware = true;

@@ -7,6 +7,7 @@
 // Usage: csv_bench [SAMPLES...] (default 1000000 10000000 100000000).
 #include "files/in_out_file.h"
 #include "files/roll_format.h"
+#include "support/temp_dir.h"
 
 #include <algorithm>
 #include <chrono>
@@ -165,12 +166,12 @@ int main(int argc, char** argv) {
     if (sizes.empty()) {
         sizes = {1000000, 10000000, 100000000};
     }
-    char templ[] = "/tmp/k740-csv-bench-XXXXXX";
-    if (::mkdtemp(templ) == nullptr) {
+    const k740::test::TempDir temp("k740-csv-bench");
+    if (temp.Path().empty()) {
         std::perror("mkdtemp");
         return 1;
     }
-    const std::string dir = templ;
+    const std::string& dir = temp.Path();
     const std::string exporter = ExporterPath(argv[0]);
     std::printf("%11s %9s %9s %11s %9s %8s %9s %11s %8s %8s %17s\n", "samples", "csv MB",
                 "csv MB/s", "csv MB/cpus", "peak MiB", "cat MB", "cat MB/s", "cat MB/cpus",
@@ -211,6 +212,5 @@ int main(int argc, char** argv) {
         std::printf("exporter peak memory: %.1f to %.1f MiB over these sizes\n", leastPeak,
                     mostPeak);
     }
-    std::filesystem::remove_all(dir);
     return failures == 0 ? 0 : 1;
 }

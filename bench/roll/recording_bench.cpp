@@ -5,6 +5,7 @@
 // complete and without a gap record.
 #include "files/roll_format.h"
 #include "panels/roll_mode.h"
+#include "support/temp_dir.h"
 #include "viewer/roll_data_source.h"
 
 #include <benchmark/benchmark.h>
@@ -57,10 +58,8 @@ double WallSeconds() {
 }
 
 void TenMinutesAt50k(benchmark::State& state) {
-    const std::string dir =
-        (std::filesystem::temp_directory_path() / ("k740-recording-" + std::to_string(getpid())))
-            .string();
-    std::filesystem::create_directories(dir);
+    const test::TempDir temp("k740-recording");
+    const std::string& dir = temp.Path();
     std::vector<uint8_t> a(kBlock), b(kBlock);
     const int blocks = kSamplesPerSecond * kSeconds / kBlock;
     for (auto _ : state) {
@@ -112,7 +111,6 @@ void TenMinutesAt50k(benchmark::State& state) {
         state.counters["samples_expected"] = static_cast<double>(blocks) * kBlock;
         state.counters["gap_records"] = static_cast<double>(gaps);
     }
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(TenMinutesAt50k)->Iterations(1)->Unit(benchmark::kSecond);
 

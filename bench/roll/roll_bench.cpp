@@ -4,6 +4,7 @@
 // the end; the recording is deleted afterwards.
 #include "files/in_out_file.h"
 #include "files/roll_format.h"
+#include "support/temp_dir.h"
 #include "viewer/roll_data_source.h"
 
 #include <benchmark/benchmark.h>
@@ -45,12 +46,13 @@ void Keep(const std::string& name, double seconds) {
 
 // A slow signal with a few escapes, a time-base and range record every million samples.
 void GenerateRecording() {
-    char templ[] = "/tmp/k740-roll-bench-XXXXXX";
-    if (!::mkdtemp(templ)) {
+    // Removed when the program ends.
+    static const k740::test::TempDir temp("k740-roll-bench");
+    if (temp.Path().empty()) {
         std::perror("mkdtemp");
         std::exit(1);
     }
-    g_dir = templ;
+    g_dir = temp.Path();
     g_file = g_dir + "/bench.dta";
     k740::TInOutFile f;
     if (!f.Create(g_file)) {
@@ -229,6 +231,5 @@ int main(int argc, char** argv) {
         std::printf("samples indexed per second (cached): %.3g\n",
                     static_cast<double>(g_samples) / g_best["open small window cached"]);
     }
-    std::filesystem::remove_all(g_dir);
     return 0;
 }

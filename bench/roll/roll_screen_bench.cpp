@@ -5,6 +5,7 @@
 // (default 5 x 10^8). Figures and ratios are printed; the recording is deleted afterwards.
 #include "files/in_out_file.h"
 #include "files/roll_format.h"
+#include "support/temp_dir.h"
 #include "viewer/roll_data_source.h"
 #include "viewer/roll_screen.h"
 
@@ -174,12 +175,12 @@ Times Redraws(k740::RollScreen& screen, int64_t span, std::mt19937_64& rng) {
 int main() {
     const char* env = std::getenv("K740_BENCH_SAMPLES");
     const uint64_t samples = env != nullptr ? std::strtoull(env, nullptr, 10) : 500000000ull;
-    char templ[] = "/tmp/k740-roll-screen-bench-XXXXXX";
-    if (::mkdtemp(templ) == nullptr) {
+    const k740::test::TempDir temp("k740-roll-screen-bench");
+    if (temp.Path().empty()) {
         std::perror("mkdtemp");
         return 1;
     }
-    const std::string dir = templ;
+    const std::string& dir = temp.Path();
     const std::string a = dir + "/big.dta";
     const std::string b = dir + "/big.dtb";
     std::printf("generating 2 x %llu samples in %s ...\n", static_cast<unsigned long long>(samples),
@@ -260,6 +261,5 @@ int main() {
                 "%.2f %% of the files\n",
                 static_cast<double>(rssAfter - rssBefore) / 1024.0, windowBytes / 1e6,
                 100.0 * (static_cast<double>(rssAfter - rssBefore) * 1024.0 - windowBytes) / bytes);
-    std::filesystem::remove_all(dir);
     return 0;
 }

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
-#include <cstdlib>
 #include <memory>
 
 #include "app/resources/resource_library.h"
@@ -20,30 +19,13 @@
 #include "app/startup/shell_flags.h"
 #include "settings/colour_table.h"
 #include "settings/settings_keys.h"
+#include "support/qt_test_environment.h"
 
 namespace k740 {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        const std::string home = std::string(std::getenv("K740_TEST_TMP") ?: "/tmp") + "/app_qt";
-        setenv("K740_HOME", home.c_str(), 1);
-        static int argc = 1;
-        static char name[] = "app_qt_test";
-        static char* argv[] = {name};
-        app_ = std::make_unique<QApplication>(argc, argv);
-        ASSERT_TRUE(LoadResourceLibrary());
-    }
-    void TearDown() override {
-        UnloadResourceLibrary();
-        app_.reset();
-    }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new test::QtTestEnvironment());
 
 TEST(Resources, TemplatesCarryTheirControlIds) {
     struct {
@@ -130,6 +112,11 @@ TEST(Resources, EverySwitchBitmapThePointerAndTheIconArePresent) {
 TEST(DisplayView, WatermarksArePaintedIntoThePictureThatIsShown) {
     ColourValues colours = DefaultColours();
     TDisplayView view(nullptr, colours);
+    // The demo flag is the program's own: put back as it was, however the test ends.
+    struct RestoreDemoMode {
+        bool previous = DemoMode;
+        ~RestoreDemoMode() { DemoMode = previous; }
+    } restore;
     DemoMode = true;
     view.Display().Invalidate(true);
     const QImage first = view.grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -19,31 +19,14 @@
 #include "app/dialogs/device_dialogs.h"
 #include "app/dialogs/tool_dialogs.h"
 #include "app/resources/resource_library.h"
+#include "support/qt_test_environment.h"
 #include "texts/texts.h"
 
 namespace k740 {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "dialogs_qt_test";
-        static char* argv[] = {name};
-        app_ = std::make_unique<QApplication>(argc, argv);
-        ASSERT_TRUE(LoadResourceLibrary());
-        ASSERT_TRUE(LoadTextLibrary());
-    }
-    void TearDown() override {
-        UnloadTextLibrary();
-        UnloadResourceLibrary();
-        app_.reset();
-    }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(
+    new test::QtTestEnvironment(test::QtTestEnvironment::Libraries::ResourcesAndTexts));
 
 // Runs the user's actions on the modal dialog once it is up.
 void WhenModal(std::function<void(QWidget*)> actions) {

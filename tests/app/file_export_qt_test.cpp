@@ -5,12 +5,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPrinter>
 #include <QRadioButton>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -19,31 +17,13 @@
 #include "app/shell/display_view.h"
 #include "files/picture_export.h"
 #include "settings/colour_table.h"
+#include "support/qt_test_environment.h"
 
 namespace k740 {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        const std::string home =
-            std::string(std::getenv("K740_TEST_TMP") ?: "/tmp") + "/file_export_qt";
-        setenv("K740_HOME", home.c_str(), 1);
-        static int argc = 1;
-        static char name[] = "file_export_qt_test";
-        static char* argv[] = {name};
-        app_ = std::make_unique<QApplication>(argc, argv);
-        ASSERT_TRUE(LoadResourceLibrary());
-    }
-    void TearDown() override {
-        UnloadResourceLibrary();
-        app_.reset();
-    }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new test::QtTestEnvironment());
 
 class FileExportTest : public ::testing::Test {
 protected:
@@ -61,15 +41,15 @@ protected:
         display.SetLineMode(true);
         display.SetData(a_.data(), b_.data(), 0, 0, 0, false);
         display.Refresh();
-        dir_ = std::string(std::getenv("K740_TEST_TMP") ?: "/tmp") + "/file_export_qt";
-        QDir().mkpath(QString::fromStdString(dir_));
+        ASSERT_FALSE(dir_.empty());
     }
 
     DisplayColours colours_{};
     std::unique_ptr<TDisplayView> view_;
     std::vector<uint8_t> a_ = std::vector<uint8_t>(32768);
     std::vector<uint8_t> b_ = std::vector<uint8_t>(32768);
-    std::string dir_;
+    test::TempDir temp_{"file-export"};
+    std::string dir_ = temp_.Path();
 };
 
 TEST_F(FileExportTest, SavedPicturesReadBackAsTheDisplayPixels) {

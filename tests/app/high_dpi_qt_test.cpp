@@ -7,7 +7,6 @@
 #include <QImage>
 #include <cmath>
 #include <cstdlib>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,30 +17,13 @@
 #include "devices/device_registry.h"
 #include "instrument/instrument_state.h"
 #include "settings/colour_table.h"
+#include "support/qt_test_environment.h"
 
 namespace k740 {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        const std::string home = std::string(std::getenv("K740_TEST_TMP") ?: "/tmp") + "/high_dpi";
-        setenv("K740_HOME", home.c_str(), 1);
-        static int argc = 1;
-        static char name[] = "high_dpi_qt_test";
-        static char* argv[] = {name};
-        app_ = std::make_unique<QApplication>(argc, argv);
-        ASSERT_TRUE(LoadResourceLibrary());
-    }
-    void TearDown() override {
-        UnloadResourceLibrary();
-        app_.reset();
-    }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new test::QtTestEnvironment());
 
 TEST(HighDpi, WindowScalesAsOneAndTheDisplayStaysSharp) {
     const double ratio = std::atof(std::getenv("QT_SCALE_FACTOR") ?: "1");

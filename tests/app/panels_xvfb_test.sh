@@ -5,6 +5,7 @@
 # Usage: panels_xvfb_test.sh BIN_DIR. Exit 77 (skipped) without Xvfb, ImageMagick or xdotool.
 set -u
 bin=$1
+. "$(dirname "$0")/../support/xvfb.sh"
 
 # Client coordinates of the template (the frame sits at the screen's top-left corner; the menu
 # bar's height is found from channel A's colour bar, whose first green row is client row 32).
@@ -85,11 +86,7 @@ if [ "${2:-}" = --inside-xvfb ]; then
     xdotool key x
     sleep 1
     xdotool key Return
-    for _ in $(seq 20); do
-        kill -0 $pid 2>/dev/null || break
-        sleep 0.5
-    done
-    if kill -0 $pid 2>/dev/null; then
+    if ! wait_gone $pid; then
         echo "FAIL: File > Exit did not end scope"
         kill $pid
         status=1
@@ -98,11 +95,8 @@ if [ "${2:-}" = --inside-xvfb ]; then
     exit $status
 fi
 
-command -v xvfb-run >/dev/null && command -v convert >/dev/null && command -v import >/dev/null &&
-    command -v xdotool >/dev/null || exit 77
-tmp=$(mktemp -d "${K740_TEST_TMP:-/tmp}/panels-xvfb.XXXXXX")
-export XDG_RUNTIME_DIR=$tmp/run K740_HOME=$tmp/home
-mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$K740_HOME"
+require_tools xvfb-run convert import xdotool
+make_test_dirs panels-xvfb
 cat >"$K740_HOME/SCOPE.INI" <<'INI'
 [Vertical]
 Switch_1_10_A=1:1
@@ -133,13 +127,7 @@ Tipix_Help=On
 INI
 printf 'A sine frequency=100000 amplitude=0.06\nB dc offset=0\n' >"$tmp/signals.txt"
 
-"$bin/zulepbd" --signals "$tmp/signals.txt" >"$tmp/zulepbd.log" 2>&1 &
-service=$!
-trap 'kill $service 2>/dev/null; wait $service 2>/dev/null' EXIT
-for _ in $(seq 50); do
-    "$bin/zulepbd" --status >/dev/null 2>&1 && break
-    sleep 0.1
-done
+start_port_service --signals "$tmp/signals.txt"
 
 fail() {
     echo "FAIL: $1 (screenshots and logs kept in $tmp)"

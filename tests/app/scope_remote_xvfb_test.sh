@@ -6,14 +6,9 @@
 set -u
 bin=$1
 export QT_QPA_PLATFORM=xcb
+. "$(dirname "$0")/../support/xvfb.sh"
 
-# Green and yellow pixels inside the display, as in the local test.
-trace_pixels() {
-    local colours
-    colours=$(convert "$1" -crop 480x220+87+70 -format %c histogram:info:- 2>/dev/null)
-    green=$(echo "$colours" | grep -i '#00FF00' | awk '{sum += $1} END {print sum + 0}')
-    yellow=$(echo "$colours" | grep -i '#FFFF00' | awk '{sum += $1} END {print sum + 0}')
-}
+display_area=480x220+87+70
 
 # The rectangle "x y w h" of the template item named $1 in the main window's template.
 ui_rect() {
@@ -84,17 +79,7 @@ if [ "${2:-}" = --inside-xvfb ]; then
     registry "$port" >"$K740_HOME/ZUL.INI"
     "$bin/scope" >"$tmp/scope.log" 2>&1 &
     scope=$!
-    drawn=0
-    for _ in $(seq 30); do
-        sleep 1
-        import -window root "$tmp/screen.png" 2>/dev/null || continue
-        trace_pixels "$tmp/screen.png"
-        if [ "$green" -ge 200 ] && [ "$yellow" -ge 200 ]; then
-            drawn=1
-            break
-        fi
-    done
-    [ $drawn = 1 ] || fail "the server's traces are not drawn (green ${green:-0}, yellow ${yellow:-0})"
+    wait_for_traces 30 "$tmp/screen.png" $display_area || fail "the server's traces are not drawn (green ${green:-0}, yellow ${yellow:-0})"
 
     # Range plus of channel A (more volts per division): the server's instrument takes the new
     # range and the trace shrinks.
@@ -123,11 +108,7 @@ if [ "${2:-}" = --inside-xvfb ]; then
     lost=$(wait_window "Error - Disconnected" 15) || fail "no message after the server was lost"
     xdotool windowfocus --sync "$lost" 2>/dev/null
     xdotool key Return
-    for _ in $(seq 40); do
-        kill -0 "$scope" 2>/dev/null || break
-        sleep 0.25
-    done
-    kill -0 "$scope" 2>/dev/null && fail "scope still runs after the server was lost"
+    wait_gone "$scope" || fail "scope still runs after the server was lost"
     wait "$scope"
     [ $? = 1 ] || fail "scope did not end with status 1 after the server was lost"
 
@@ -147,11 +128,8 @@ if [ "${2:-}" = --inside-xvfb ]; then
     exit 0
 fi
 
-command -v xvfb-run >/dev/null && command -v convert >/dev/null && command -v import >/dev/null &&
-    command -v xdotool >/dev/null || exit 77
-tmp=$(mktemp -d "${K740_TEST_TMP:-/tmp}/scope-remote.XXXXXX")
-export XDG_RUNTIME_DIR=$tmp/run K740_HOME=$tmp/home
-mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$K740_HOME"
+require_tools xvfb-run convert import xdotool
+make_test_dirs scope-remote
 # The B-sweep at step 1 shows one sample per column (without it the whole memory is shown).
 printf '[Vertical]\nRange_A=6\nRange_B=5\n[TimeBase]\nTimeBase=7\n[Cursor]\nChannel_A=On\nChannel_B=On\n[Sweep]\nB_Sweep=On\nSweep_Step=1\n' >"$K740_HOME/SCOPE.INI"
 mkfifo "$tmp/hub.in.fifo"
@@ -159,13 +137,7 @@ ln -s hub.in.fifo "$tmp/hub.in"
 
 # The local port service only keeps the start-up free of the driver message; the traces come from
 # the server.
-"$bin/zulepbd" >"$tmp/zulepbd.log" 2>&1 &
-service=$!
-trap 'kill $service 2>/dev/null; wait $service 2>/dev/null' EXIT
-for _ in $(seq 50); do
-    "$bin/zulepbd" --status >/dev/null 2>&1 && break
-    sleep 0.1
-done
+start_port_service
 
 if timeout 150 xvfb-run -a -s "-screen 0 800x600x24" "$0" "$bin" --inside-xvfb "$tmp" \
     "$(dirname "$0")/../../companions/k740res/dialogs/3000.ui"; then

@@ -7,12 +7,9 @@
 set -u
 bin=$1
 export QT_QPA_PLATFORM=xcb
+. "$(dirname "$0")/../support/xvfb.sh"
 
-trace_pixels() {
-    local colours
-    colours=$(convert "$1" -crop 480x220+87+70 -format %c histogram:info:- 2>/dev/null)
-    green=$(echo "$colours" | grep -i '#00FF00' | awk '{sum += $1} END {print sum + 0}')
-}
+display_area=480x220+87+70
 
 registry() {
     printf '[Oscilloscope]\nNumber=2\nUse=%s\n' "$1"
@@ -33,7 +30,7 @@ if [ "${2:-}" = --inside-xvfb ]; then
     for _ in $(seq 30); do
         sleep 1
         import -window root "$K740_HOME/screen.png" 2>/dev/null || continue
-        trace_pixels "$K740_HOME/screen.png"
+        trace_pixels "$K740_HOME/screen.png" $display_area
         [ "$green" -ge 200 ] && break
     done
     echo "green $green" >"$K740_HOME/result"
@@ -43,23 +40,15 @@ if [ "${2:-}" = --inside-xvfb ]; then
     exit 0
 fi
 
-command -v xvfb-run >/dev/null && command -v convert >/dev/null && command -v import >/dev/null ||
-    exit 77
-tmp=$(mktemp -d "${K740_TEST_TMP:-/tmp}/scope-two.XXXXXX")
-export XDG_RUNTIME_DIR=$tmp/run
-mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$tmp/one" "$tmp/two"
+require_tools xvfb-run convert import
+make_test_dirs scope-two
+mkdir -p -m 700 "$tmp/one" "$tmp/two"
 registry 1 >"$tmp/one/ZUL.INI"
 registry 2 >"$tmp/two/ZUL.INI"
 settings >"$tmp/one/SCOPE.INI"
 settings >"$tmp/two/SCOPE.INI"
 
-"$bin/zulepbd" --devices 0,5 >"$tmp/zulepbd.log" 2>&1 &
-service=$!
-trap 'kill $service 2>/dev/null; wait $service 2>/dev/null' EXIT
-for _ in $(seq 50); do
-    "$bin/zulepbd" --status >/dev/null 2>&1 && break
-    sleep 0.1
-done
+start_port_service --devices 0,5
 
 timeout 90 xvfb-run -a -s "-screen 0 644x470x24" "$0" "$bin" --inside-xvfb "$tmp/one" 20 &
 first=$!

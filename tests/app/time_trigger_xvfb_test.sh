@@ -9,6 +9,7 @@
 set -u
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../support/xvfb.sh"
 
 fail() {
     echo "FAIL: $*"
@@ -98,19 +99,12 @@ if [ "${2:-}" = --inside-xvfb ]; then
     xdotool key x
     sleep 1
     xdotool key Return
-    for _ in $(seq 20); do
-        kill -0 $pid 2>/dev/null || break
-        sleep 0.5
-    done
-    kill -0 $pid 2>/dev/null && { kill $pid; fail "scope did not exit"; }
+    wait_gone $pid || { kill $pid; fail "scope did not exit"; }
     exit 0
 fi
 
-command -v xvfb-run >/dev/null && command -v convert >/dev/null && command -v import >/dev/null &&
-    command -v xdotool >/dev/null && command -v python3 >/dev/null || exit 77
-tmp=$(mktemp -d "${K740_TEST_TMP:-/tmp}/time-trigger-xvfb.XXXXXX")
-export XDG_RUNTIME_DIR=$tmp/run K740_HOME=$tmp/home
-mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$K740_HOME"
+require_tools xvfb-run convert import xdotool python3
+make_test_dirs time-trigger-xvfb
 # DC coupling at 10 mV/div: A between +10 and +30 mV (rows 96..32), B between -10 and -30 mV;
 # whole view at zoom 1, trigger mode auto on A's rising edge.
 cat >"$K740_HOME/SCOPE.INI" <<'INI'
@@ -145,13 +139,7 @@ A square frequency=50000 amplitude=0.01 offset=0.02
 B square frequency=23000 amplitude=0.01 offset=-0.02
 SIG
 
-"$bin/zulepbd" --signals "$tmp/signals.txt" >"$tmp/zulepbd.log" 2>&1 &
-service=$!
-trap 'kill $service 2>/dev/null; wait $service 2>/dev/null' EXIT
-for _ in $(seq 50); do
-    "$bin/zulepbd" --status >/dev/null 2>&1 && break
-    sleep 0.1
-done
+start_port_service --signals "$tmp/signals.txt"
 
 if timeout 240 xvfb-run -a -s "-screen 0 700x560x24" "$here/$(basename "$0")" "$bin" --inside-xvfb "$tmp"; then
     ini=$K740_HOME/SCOPE.INI

@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -21,34 +20,14 @@
 #include "app/widgets/tupdownswitch.h"
 #include "app/widgets/txedit.h"
 #include "settings/settings_keys.h"
+#include "support/qt_test_environment.h"
 #include "texts/texts.h"
 
 namespace k740 {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        const std::string home =
-            std::string(std::getenv("K740_TEST_TMP") ?: "/tmp") + "/widgets_qt";
-        setenv("K740_HOME", home.c_str(), 1);
-        static int argc = 1;
-        static char name[] = "widgets_qt_test";
-        static char* argv[] = {name};
-        app_ = std::make_unique<QApplication>(argc, argv);
-        ASSERT_TRUE(LoadResourceLibrary());
-        ASSERT_TRUE(LoadTextLibrary());
-    }
-    void TearDown() override {
-        UnloadTextLibrary();
-        UnloadResourceLibrary();
-        app_.reset();
-    }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(
+    new test::QtTestEnvironment(test::QtTestEnvironment::Libraries::ResourcesAndTexts));
 
 constexpr QSize kSize(40, 24);
 const QColor kRed(255, 0, 0);

@@ -2,6 +2,7 @@
 // use, the circular list, and writing back with renumbering.
 #include "devices/device_registry.h"
 #include "platform/profile.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,10 @@ namespace {
 class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* base = std::getenv("K740_TEST_TMP");
-        std::string pattern = std::string(base ? base : "/tmp") + "/registry-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        home_ = pattern;
+        ASSERT_FALSE(home_.empty());
         setenv("K740_HOME", home_.c_str(), 1);
     }
-    void TearDown() override {
-        unsetenv("K740_HOME");
-        const std::string command = "rm -rf '" + home_ + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
+    void TearDown() override { unsetenv("K740_HOME"); }
     void Store(const std::string& bytes) {
         std::ofstream(home_ + "/ZUL.INI", std::ios::binary) << bytes;
     }
@@ -41,7 +35,8 @@ protected:
             {[this] { calls_ += "deinit;"; },
              [this](int base) { calls_ += "epp " + std::to_string(base) + ";"; }});
     }
-    std::string home_;
+    test::TempDir temp_{"registry"};
+    std::string home_ = temp_.Path();
     std::string calls_;
 };
 

@@ -4,22 +4,15 @@
 # Usage: measuring_xvfb_test.sh BIN_DIR. Exit 77 (skipped) without Xvfb.
 set -u
 bin=$1
-command -v xvfb-run >/dev/null || exit 77
-tmp=$(mktemp -d "${K740_TEST_TMP:-/tmp}/measuring-xvfb.XXXXXX")
-export XDG_RUNTIME_DIR=$tmp/run K740_HOME=$tmp/home
-mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$K740_HOME"
+. "$(dirname "$0")/../support/xvfb.sh"
+require_tools xvfb-run
+make_test_dirs measuring-xvfb
 # 1 V/div, 500 us/div: 32 counts a volt, ten microseconds a column, 125 columns a period.
 printf '[Vertical]\nRange_A=6\nRange_B=6\n[TimeBase]\nTimeBase=6\n[Cursor]\nChannel_A=On\nChannel_B=Off\nCursor_H=On\nCursor_V=On\n[Sweep]\nB_Sweep=On\nSweep_Step=1\n' \
     >"$K740_HOME/SCOPE.INI"
 printf 'A sine frequency=800 amplitude=1\nB dc\n' >"$tmp/signals.txt"
 
-"$bin/zulepbd" --signals "$tmp/signals.txt" >"$tmp/zulepbd.log" 2>&1 &
-service=$!
-trap 'kill $service 2>/dev/null; wait $service 2>/dev/null' EXIT
-for _ in $(seq 50); do
-    "$bin/zulepbd" --status >/dev/null 2>&1 && break
-    sleep 0.1
-done
+start_port_service --signals "$tmp/signals.txt"
 
 # On the virtual X server whatever platform the environment names (CI often sets offscreen).
 if QT_QPA_PLATFORM=xcb timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" \

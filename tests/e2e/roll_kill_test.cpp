@@ -3,8 +3,10 @@
 // Every recording must open in the viewer's data source, hold at least every sample the recorder
 // had reported written, keep its record count equal to its records, and show the virtual
 // instrument's signal.
-#include "../instrument/child_process.h"
 #include "files/roll_format.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+#include "support/wait_until.h"
 #include "viewer/roll_data_source.h"
 
 #include <gtest/gtest.h>
@@ -30,28 +32,20 @@ constexpr uint64_t kSamplesPerSecond = 50000;
 class RollKillTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* base = std::getenv("K740_TEST_TMP");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/roll-kill-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        ASSERT_FALSE(temp_.Path().empty());
         setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
         std::ofstream(dir_ + "/signals") << "A sine frequency=2 amplitude=3\n"
                                             "B square frequency=5 amplitude=3\n";
         service_ = std::make_unique<ChildProcess>(std::vector<std::string>{
             BinDirectory() + "zulepbd", "--devices", "0", "--signals", dir_ + "/signals"});
         ASSERT_TRUE(service_->Started());
-        for (int i = 0; i < 1000 && !fs::exists(dir_ + "/k740/zulepb.sock"); ++i) {
-            std::this_thread::sleep_for(10ms);
-        }
-        ASSERT_TRUE(fs::exists(dir_ + "/k740/zulepb.sock"));
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir_ + "/k740/zulepb.sock"); }, 10s));
         std::this_thread::sleep_for(100ms);
     }
-    void TearDown() override {
-        service_.reset();
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { service_.reset(); }
 
-    std::string dir_;
+    TempDir temp_{"roll-kill"};
+    const std::string dir_ = temp_.Path();
     std::unique_ptr<ChildProcess> service_;
 };
 

@@ -1,9 +1,10 @@
 // The recording writer: escapes, records and their count, and what a failing disk leaves behind.
-#include "texts/texts.h"
 #include "files/file_messages.h"
 #include "files/in_out_file.h"
 #include "files/roll_format.h"
 #include "platform/message_hook.h"
+#include "support/temp_dir.h"
+#include "texts/texts.h"
 #include "viewer/roll_index.h"
 
 #include <gtest/gtest.h>
@@ -30,12 +31,7 @@ std::vector<uint8_t> ReadAll(const fs::path& p) {
 class InOutFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* base = std::getenv("K740_TEST_TMP");
-        dir_ = fs::path(base ? base : fs::temp_directory_path().string()) /
-               ("files-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        ASSERT_FALSE(temp_.Path().empty());
         SetMessageHook(
             [this](const std::string& caption, const std::string& text, MessageIcon icon) {
                 ++messages_;
@@ -44,12 +40,10 @@ protected:
                 lastText_ = text;
             });
     }
-    void TearDown() override {
-        SetMessageHook({});
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { SetMessageHook({}); }
 
-    fs::path dir_;
+    test::TempDir temp_{"files"};
+    fs::path dir_ = temp_.Path();
     int messages_ = 0;
     MessageIcon lastIcon_ = MessageIcon::Information;
     std::string lastCaption_;

@@ -1,6 +1,7 @@
 // Picture and clipboard export: the white-background rule, BMP and PNG files decoded back to
 // the display's pixels, a failed write reported, and the fixed 9-byte clipboard lines.
 #include "files/picture_export.h"
+#include "support/temp_dir.h"
 #include "wire/little_endian.h"
 
 #include <gtest/gtest.h>
@@ -98,9 +99,8 @@ TEST(PictureExport, PngInflatesToTheDisplayPixels) {
 }
 
 TEST(PictureExport, FileFormatFollowsTheExtensionAndFailuresAreWorded) {
-    const char* base = std::getenv("K740_TEST_TMP");
-    const fs::path dir = fs::path(base ? base : "/tmp") / ("export-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const test::TempDir temp("export");
+    const fs::path dir = temp.Path();
     const ExportPicture picture = CapturePicture(TestRaster(), false);
     const struct {
         const char* name;
@@ -127,7 +127,6 @@ TEST(PictureExport, FileFormatFollowsTheExtensionAndFailuresAreWorded) {
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_NE(full.find("too large"), std::string::npos) << full;
     EXPECT_FALSE(fs::exists(dir / "full.png")) << "the torn picture is taken away";
-    fs::remove_all(dir);
 }
 
 TEST(ClipboardText, NineByteLinesOfBothChannels) {

@@ -1,91 +1,57 @@
 // A zulepbd process started for one test with its own runtime directory; every wait is bounded
 // and the process is always stopped.
 #pragma once
-#include "private_directory.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+#include "support/wait_until.h"
 #include "zulepbd/service_client.h"
 
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace k740::test {
 
-// Runs zulepbd with the given arguments and XDG_RUNTIME_DIR; returns its pid, or -1.
-inline pid_t Spawn(const std::string& runtime, const std::vector<std::string>& args) {
-    const pid_t pid = fork();
-    if (pid != 0)
-        return pid;
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    std::vector<char*> argv;
-    std::string program = ZULEPBD_PATH;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
-    for (std::string& a : copies)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(ZULEPBD_PATH, argv.data());
-    _exit(127);
+inline std::vector<std::string> ServiceArguments(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{ZULEPBD_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
 }
 
-// Exit status of a process, waiting at most timeout; -1 when it did not end in time.
-inline int WaitExit(pid_t pid, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (std::chrono::steady_clock::now() > end)
-            return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+// Runs zulepbd with the arguments and XDG_RUNTIME_DIR to its end; its exit status, or -1 when it
+// did not end within the time.
+inline int RunService(const std::string& runtime, const std::vector<std::string>& args,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    ChildProcess service(ServiceArguments(args), {.environment = {{"XDG_RUNTIME_DIR", runtime}}});
+    return service.Wait(timeout).value_or(-1);
 }
 
 class ServiceProcess {
 public:
-    explicit ServiceProcess(std::vector<std::string> args = {})
-        : runtime_(PrivateDirectory()), pid_(Spawn(runtime_, args)) {}
-    ~ServiceProcess() { Stop(); }
+    explicit ServiceProcess(const std::vector<std::string>& args = {})
+        : process_(ServiceArguments(args),
+                   {.environment = {{"XDG_RUNTIME_DIR", runtime_.Path()}}}) {}
 
-    std::string SocketPath() const { return runtime_ + "/k740/zulepb.sock"; }
-    const std::string& Runtime() const { return runtime_; }
+    std::string SocketPath() const { return runtime_ / "k740/zulepb.sock"; }
+    const std::string& Runtime() const { return runtime_.Path(); }
 
-    // True once the socket accepts connections (bounded wait).
+    // True once the socket accepts connections (bounded wait); false when the service ended.
     bool WaitListening() {
-        for (int i = 0; i < 500; ++i) {
+        bool listening = false;
+        WaitUntil([&] {
             ServiceConnection probe;
-            if (probe.Connect(SocketPath(), 1000))
-                return true;
-            if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                pid_ = -1;
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+            listening = probe.Connect(SocketPath(), 1000);
+            return listening || !process_.Running();
+        });
+        return listening;
     }
-    bool Running() const { return pid_ > 0 && kill(pid_, 0) == 0; }
+    bool Running() { return process_.Running(); }
     // SIGTERM, then SIGKILL when it does not end within two seconds; returns the exit status.
-    int Stop() {
-        if (pid_ <= 0)
-            return -1;
-        kill(pid_, SIGTERM);
-        int status = WaitExit(pid_, std::chrono::seconds(2));
-        if (status < 0) {
-            kill(pid_, SIGKILL);
-            status = WaitExit(pid_, std::chrono::seconds(2));
-        }
-        pid_ = -1;
-        return status;
-    }
+    int Stop() { return process_.Stop().value_or(-1); }
 
 private:
-    std::string runtime_;
-    pid_t pid_;
+    TempDir runtime_{"zulepbd"};
+    ChildProcess process_;
 };
 
 } // namespace k740::test

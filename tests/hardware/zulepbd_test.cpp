@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <random>
 #include <sys/socket.h>
@@ -124,14 +126,10 @@ TEST(Zulepbd, StatusListsTheInstrumentsOrFailsWithoutAService) {
     EXPECT_EQ(devices[0].address, 2u);
     EXPECT_EQ(devices[1].address, 7u);
     EXPECT_EQ(devices[2].address, 15u);
-    EXPECT_EQ(test::WaitExit(test::Spawn(service.Runtime(), {"--status"}), std::chrono::seconds(5)),
-              0);
+    EXPECT_EQ(test::RunService(service.Runtime(), {"--status"}), 0);
     EXPECT_EQ(service.Stop(), 0);
-    EXPECT_EQ(test::WaitExit(test::Spawn(service.Runtime(), {"--status"}), std::chrono::seconds(5)),
-              1);
-    EXPECT_EQ(test::WaitExit(test::Spawn(service.Runtime(), {"--devices", "16"}),
-                             std::chrono::seconds(5)),
-              2);
+    EXPECT_EQ(test::RunService(service.Runtime(), {"--status"}), 1);
+    EXPECT_EQ(test::RunService(service.Runtime(), {"--devices", "16"}), 2);
 }
 
 // True while the process runs (a process that ended but was not yet reaped does not count).
@@ -145,11 +143,10 @@ bool Alive(pid_t pid) {
 }
 
 TEST(Zulepbd, DaemonReturnsOnceTheSocketListensAndASecondServiceIsRefused) {
-    const std::string runtime = test::PrivateDirectory();
+    const test::TempDir temp("zulepbd");
+    const std::string& runtime = temp.Path();
     const std::string path = runtime + "/k740/zulepb.sock";
-    ASSERT_EQ(test::WaitExit(test::Spawn(runtime, {"--daemon", "--devices", "4"}),
-                             std::chrono::seconds(5)),
-              0);
+    ASSERT_EQ(test::RunService(runtime, {"--daemon", "--devices", "4"}), 0);
     ServiceConnection c;
     ASSERT_TRUE(c.Connect(path, 2000)) << "listening when --daemon returned";
     ucred peer{};
@@ -165,18 +162,13 @@ TEST(Zulepbd, DaemonReturnsOnceTheSocketListensAndASecondServiceIsRefused) {
             if (gone)
                 return;
             kill(pid, SIGTERM);
-            for (int i = 0; i < 200 && !gone; ++i) {
-                gone = !Alive(pid);
-                if (!gone)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
+            gone = test::WaitUntil([this] { return !Alive(pid); }, std::chrono::seconds(2));
             if (!gone)
                 kill(pid, SIGKILL);
         }
     } stopper{peer.pid};
     EXPECT_TRUE(Inspect(path, 4));
-    EXPECT_EQ(test::WaitExit(test::Spawn(runtime, {}), std::chrono::seconds(5)), 1)
-        << "a second service on the same socket";
+    EXPECT_EQ(test::RunService(runtime, {}), 1) << "a second service on the same socket";
     EXPECT_TRUE(Inspect(path, 4)) << "the first one still serves";
     stopper.Stop();
     EXPECT_TRUE(stopper.gone);

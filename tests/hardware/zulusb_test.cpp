@@ -1,6 +1,7 @@
 // libzulusb.so loaded by file name as the instrument layer loads it: the fourteen exports, no USB
 // instrument unless one is configured, and then a working instrument behind the exports.
-#include "private_directory.h"
+#include "support/temp_dir.h"
+#include "support/wait_until.h"
 #include "virtual-instrument/calibration_memory.h"
 #include "virtual-instrument/fpga_stream.h"
 #include "virtual-instrument/zulepb_requests.h"
@@ -10,7 +11,6 @@
 #include <chrono>
 #include <dlfcn.h>
 #include <fstream>
-#include <thread>
 
 namespace k740 {
 namespace {
@@ -46,7 +46,8 @@ TEST(Zulusb, FailsWithoutAConfiguredInstrumentAndServesOneWhenConfigured) {
     const auto retrieve = Export<void (*)(uint8_t*)>(library, "USBRetrieveScopeData");
     const auto version = Export<void (*)(uint8_t*)>(library, "GetDriverVersion");
 
-    const std::string dir = test::PrivateDirectory();
+    const test::TempDir temp("zulusb");
+    const std::string& dir = temp.Path();
     unsetenv("K740_VIRTUAL_USB");
     EXPECT_NE(init(), 0);
     setenv("K740_VIRTUAL_USB", WriteFile(dir, "plain.txt", "A sine\n").c_str(), 1);
@@ -98,13 +99,7 @@ TEST(Zulusb, FailsWithoutAConfiguredInstrumentAndServesOneWhenConfigured) {
     write(13, 0x41);
     write(12, 0xA0);
     write(13, 0xC1);
-    bool complete = false;
-    for (int i = 0; i < 200 && !complete; ++i) {
-        complete = !(read(10) & 0x80);
-        if (!complete)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(complete);
+    ASSERT_TRUE(test::WaitUntil([&] { return !(read(10) & 0x80); }));
     std::vector<uint8_t> transfer(65536);
     transfer[1] = 2; // 512 samples from 0, step 1
     transfer[4] = 1;

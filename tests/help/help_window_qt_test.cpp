@@ -8,38 +8,17 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTextBrowser>
-#include <cstdlib>
-#include <memory>
-#include <string>
 
 #include "help/help_window.h"
+#include "support/qt_test_environment.h"
 
 namespace k740 {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        // The help engine keeps its collection and search index in the user's cache.
-        const std::string cache =
-            std::string(std::getenv("K740_TEST_TMP") ?: "/tmp") + "/help_window_qt/cache";
-        setenv("XDG_CACHE_HOME", cache.c_str(), 1);
-        static int argc = 1;
-        static char name[] = "help_window_qt_test";
-        static char* argv[] = {name};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            delete window;
-        }
-        app_.reset();
-    }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+// The help engine keeps its collection and search index in the cache directory, which the
+// environment makes private.
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(
+    new test::QtTestEnvironment(test::QtTestEnvironment::Libraries::None));
 
 QWidget* HelpWindowTitled(const QString& title) {
     for (QWidget* window : QApplication::topLevelWidgets()) {

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "acquisition_fake_device.h"
@@ -16,16 +15,14 @@
 #include "instrument/instrument_state.h"
 #include "instrument/port_backend.h"
 #include "platform/clock.h"
+#include "support/temp_dir.h"
 
 namespace k740::test {
 
 // Points XDG_RUNTIME_DIR at a directory of this test program inside the build's test area.
 inline void UseAcquisitionRuntimeDirectory() {
-    const char* base = std::getenv("K740_TEST_TMP");
-    std::string dir =
-        std::string(base ? base : "/tmp") + "/acq-runtime-" + std::to_string(getpid());
-    ::mkdir(dir.c_str(), 0700);
-    ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    static const TempDir runtime("acq-runtime");
+    ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
 }
 
 // A fresh layer with no instrument attached yet: buffers, defaults, a fixed random seed.

@@ -5,6 +5,7 @@
 #include "instrument/port_backend.h"
 #include "platform/clock.h"
 #include "platform/named_lock.h"
+#include "support/temp_dir.h"
 
 #include <cstdlib>
 #include <sys/wait.h>
@@ -13,14 +14,9 @@
 namespace k740::test {
 
 void UsePrivateRuntimeDirectory() {
-    static bool done = false;
-    if (done)
-        return;
-    const char* base = std::getenv("K740_TEST_TMP");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/instrument-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
-    done = true;
+    static const TempDir runtime("instrument");
+    ASSERT_FALSE(runtime.Path().empty());
+    setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
 }
 
 LockHolderProcess::LockHolderProcess(const std::string& lock_name) {

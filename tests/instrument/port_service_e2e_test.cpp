@@ -1,7 +1,8 @@
 // End to end: the instrument layer in this process and in scope-like helper processes, all on one
 // zulepbd port service started from the build's bin/ in a private runtime directory.
-#include "child_process.h"
 #include "instrument_fixture.h"
+#include "support/child_process.h"
+#include "support/wait_until.h"
 
 #include "instrument/instrument_lifecycle.h"
 #include "instrument/instrument_operations.h"
@@ -14,7 +15,6 @@
 #include "zulepbd/service_client.h"
 
 #include <sstream>
-#include <thread>
 
 namespace k740::test {
 namespace {
@@ -48,13 +48,8 @@ protected:
         service_ = std::make_unique<ChildProcess>(
             std::vector<std::string>{BinDirectory() + "zulepbd", "--devices", "0,5"});
         ASSERT_TRUE(service_->Started());
-        for (int i = 0; i < 500; ++i) {
-            ZulepbSocketClient probe(SocketPath(), 500);
-            if (probe.Connect())
-                return;
-            std::this_thread::sleep_for(10ms);
-        }
-        FAIL() << "zulepbd did not start listening";
+        ASSERT_TRUE(WaitUntil([&] { return ZulepbSocketClient(SocketPath(), 500).Connect(); }))
+            << "zulepbd did not start listening";
     }
 
     void StartLayer() {

@@ -2,13 +2,13 @@
 // whole layer over libzulusb.so with its in-process virtual instrument.
 #include "instrument_fixture.h"
 
-#include "child_process.h"
 #include "instrument/instrument_lifecycle.h"
 #include "instrument/instrument_operations.h"
 #include "instrument/port_backend.h"
 #include "instrument/register_access.h"
 #include "instrument/usb_backend.h"
 #include "platform/clock.h"
+#include "support/child_process.h"
 
 #include <dlfcn.h>
 

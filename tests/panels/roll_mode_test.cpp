@@ -3,6 +3,7 @@
 #include "files/roll_format.h"
 #include "panels/roll_mode.h"
 #include "platform/message_hook.h"
+#include "support/temp_dir.h"
 #include "viewer/roll_data_source.h"
 
 #include <gtest/gtest.h>
@@ -66,20 +67,11 @@ struct FakeRollHost : RollModeHost {
 class RollModeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* base = std::getenv("K740_TEST_TMP");
-        dir_ = fs::path(base ? base : fs::temp_directory_path().string()) /
-               ("roll-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        directory_ = dir_.string() + "/";
+        ASSERT_FALSE(temp_.Path().empty());
         SetMessageHook(
             [this](const std::string&, const std::string&, MessageIcon) { ++messages_; });
     }
-    void TearDown() override {
-        SetMessageHook({});
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { SetMessageHook({}); }
     std::vector<RollRecord> Records(const std::string& file) {
         TRollDataSource source;
         EXPECT_TRUE(source.Open(directory_ + file, false, false)) << file;
@@ -99,8 +91,9 @@ protected:
         return samples;
     }
 
-    fs::path dir_;
-    std::string directory_;
+    test::TempDir temp_{"roll"};
+    fs::path dir_ = temp_.Path();
+    std::string directory_ = temp_.Path() + "/";
     FakeRollHost host_;
     Raster raster_;
     TRollView view_{raster_};

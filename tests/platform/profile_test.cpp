@@ -2,6 +2,8 @@
 // file, raw blocks, damaged files and the atomic replacement of the file.
 #include "platform/profile.h"
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -21,17 +23,7 @@ namespace {
 
 class ProfileFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* base = std::getenv("K740_TEST_TMP");
-        std::string pattern = std::string(base ? base : "/tmp") + "/profile-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        file_ = dir_ + "/test.ini";
-    }
-    void TearDown() override {
-        const std::string command = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
+    void SetUp() override { ASSERT_FALSE(dir_.empty()); }
     void Store(const std::string& bytes) { std::ofstream(file_, std::ios::binary) << bytes; }
     std::string Load() const {
         std::ifstream in(file_, std::ios::binary);
@@ -50,8 +42,9 @@ protected:
         closedir(directory);
         return names;
     }
-    std::string dir_;
-    std::string file_;
+    test::TempDir temp_{"profile"};
+    std::string dir_ = temp_.Path();
+    std::string file_ = dir_ + "/test.ini";
 };
 
 const std::string kSample = "; settings\n"

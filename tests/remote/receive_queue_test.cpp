@@ -2,6 +2,8 @@
 // bounded pool.
 #include "remote/receive_queue.h"
 
+#include "support/wait_until.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -194,15 +196,10 @@ TEST(ReceiveQueue, WriterWaitsWhenPoolIsExhausted) {
             appended += sizeof chunk;
         }
     });
-    // Wait until the writer stalls on the full pool.
-    size_t last = 0;
-    for (int i = 0; i < 500; ++i) {
-        std::this_thread::sleep_for(10ms);
-        size_t now = appended.load();
-        if (now == last && now > 0)
-            break;
-        last = now;
-    }
+    // Wait until the writer has filled the pool as far as it goes.
+    ASSERT_TRUE(test::WaitUntil([&] {
+        return queue.Available() >= ReceiveQueue::kMaxPoolBytes - 2 * ReceiveQueue::kBlockSize;
+    }));
     EXPECT_LT(appended.load(), kTotal);
     EXPECT_LE(queue.PoolBytes(), ReceiveQueue::kMaxPoolBytes);
     EXPECT_GE(queue.Available(), ReceiveQueue::kMaxPoolBytes - 2 * ReceiveQueue::kBlockSize);
@@ -218,21 +215,24 @@ TEST(ReceiveQueue, WriterWaitsWhenPoolIsExhausted) {
 TEST(ReceiveQueue, AbandonedWriterGivesUpWithoutAppending) {
     ReceiveQueue queue;
     uint8_t chunk[512] = {};
-    while (queue.PoolBytes() < ReceiveQueue::kMaxPoolBytes || queue.Available() < 200000)
-        queue.Append(chunk, sizeof chunk);
-    // Top the queue up to the last free block.
+    // Fill the pool: a writer that is already abandoned gives up, unappended, where it would wait.
+    const std::atomic<bool> givenUp{true};
+    while (queue.Append(chunk, sizeof chunk, &givenUp)) {
+    }
+    const size_t before = queue.Available();
+    EXPECT_GE(before, ReceiveQueue::kMaxPoolBytes - 2 * ReceiveQueue::kBlockSize);
+    EXPECT_EQ(queue.PoolBytes(), ReceiveQueue::kMaxPoolBytes);
+    // A writer that is not abandoned waits on the full pool until it is.
     std::atomic<bool> abandon{false};
     std::atomic<bool> result{true};
+    std::atomic<bool> started{false};
     std::atomic<bool> finished{false};
     std::thread writer([&] {
-        bool ok = true;
-        while (ok)
-            ok = queue.Append(chunk, sizeof chunk, &abandon);
-        result = ok;
+        started = true;
+        result = queue.Append(chunk, sizeof chunk, &abandon);
         finished = true;
     });
-    std::this_thread::sleep_for(50ms);
-    size_t before = queue.Available();
+    ASSERT_TRUE(test::WaitUntil([&] { return started.load(); }));
     EXPECT_FALSE(finished.load());
     abandon = true;
     queue.Interrupt();

@@ -3,6 +3,7 @@
 #include "remote/transport.h"
 
 #include "remote/receive_queue.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +18,6 @@
 
 namespace k740 {
 namespace {
-
-using namespace std::chrono_literals;
-
-template <typename Condition> bool WaitUntil(Condition condition) {
-    for (int i = 0; i < 500; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return condition();
-}
 
 // A loopback listener on a given or free port.
 struct Listener {
@@ -84,7 +74,7 @@ TEST_F(LinkTest, DottedLoopbackConnectsAndBytesFlowBothWays) {
     EXPECT_EQ(LinkHostName(), "127.0.0.1");
     int peer = server.Accept();
     ASSERT_GE(peer, 0);
-    ASSERT_TRUE(WaitUntil([&] { return reports.Count() == 1; }));
+    ASSERT_TRUE(test::WaitUntil([&] { return reports.Count() == 1; }));
     EXPECT_EQ(reports.events[0], true);
     EXPECT_EQ(LinkState(), kLinkConnected);
 
@@ -93,7 +83,7 @@ TEST_F(LinkTest, DottedLoopbackConnectsAndBytesFlowBothWays) {
         stream[i] = static_cast<uint8_t>(i * 7);
     send(peer, stream.data(), stream.size(), MSG_NOSIGNAL);
     std::vector<uint8_t> received(stream.size());
-    ASSERT_TRUE(WaitUntil([&] { return QueueAvailable() >= stream.size(); }));
+    ASSERT_TRUE(test::WaitUntil([&] { return QueueAvailable() >= stream.size(); }));
     ASSERT_EQ(QueueRead(received.data(), received.size(), false), stream.size());
     EXPECT_EQ(received, stream);
 
@@ -124,26 +114,26 @@ TEST_F(LinkTest, ServerThatComesLaterIsConnectedToAndLossesAreReportedOnce) {
     }
     Reports reports;
     ASSERT_EQ(LinkStart("127.0.0.1", port, std::ref(reports)), kLinkStarted);
-    ASSERT_TRUE(WaitUntil([] { return LinkState() == kLinkAttemptFailed; }));
+    ASSERT_TRUE(test::WaitUntil([] { return LinkState() == kLinkAttemptFailed; }));
     EXPECT_EQ(reports.Count(), 0u);
 
     Listener server(port);
     ASSERT_EQ(server.port, port);
     int peer = server.Accept();
     ASSERT_GE(peer, 0);
-    ASSERT_TRUE(WaitUntil([&] { return reports.Count() == 1; }));
+    ASSERT_TRUE(test::WaitUntil([&] { return reports.Count() == 1; }));
     EXPECT_EQ(LinkState(), kLinkConnected);
 
     // The server closes the connection: one loss, then the next attempt succeeds.
     close(peer);
     peer = server.Accept();
     ASSERT_GE(peer, 0);
-    ASSERT_TRUE(WaitUntil([&] { return reports.Count() == 3; }));
+    ASSERT_TRUE(test::WaitUntil([&] { return reports.Count() == 3; }));
     EXPECT_EQ(reports.events, (std::vector<bool>{true, false, true}));
     // Receiving continues on the new connection.
     uint8_t byte = 0x5A;
     send(peer, &byte, 1, MSG_NOSIGNAL);
-    ASSERT_TRUE(WaitUntil([] { return QueueAvailable() == 1; }));
+    ASSERT_TRUE(test::WaitUntil([] { return QueueAvailable() == 1; }));
     LinkStop();
     close(peer);
 }
@@ -153,11 +143,11 @@ TEST_F(LinkTest, BreakingTheLinkReconnects) {
     Reports reports;
     ASSERT_EQ(LinkStart("127.0.0.1", server.port, std::ref(reports)), kLinkStarted);
     int first = server.Accept();
-    ASSERT_TRUE(WaitUntil([&] { return reports.Count() == 1; }));
+    ASSERT_TRUE(test::WaitUntil([&] { return reports.Count() == 1; }));
     LinkBreak();
     int second = server.Accept();
     EXPECT_GE(second, 0);
-    ASSERT_TRUE(WaitUntil([&] { return reports.Count() == 3; }));
+    ASSERT_TRUE(test::WaitUntil([&] { return reports.Count() == 3; }));
     EXPECT_EQ(reports.events, (std::vector<bool>{true, false, true}));
     LinkStop();
     close(first);

@@ -8,25 +8,20 @@
 #include <string>
 
 #include "settings/settings_location.h"
+#include "support/temp_dir.h"
 
 namespace k740 {
 
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* base = std::getenv("K740_TEST_TMP");
-        std::string pattern = std::string(base ? base : "/tmp") + "/settings-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        home_ = root_ + "/home";
+        ASSERT_FALSE(root_.empty());
         setenv("K740_HOME", home_.c_str(), 1);
         previousName_ = SwapProfileFileName("SCOPE.INI");
     }
     void TearDown() override {
         SwapProfileFileName(previousName_);
         unsetenv("K740_HOME");
-        const std::string command = "rm -rf '" + root_ + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
     }
     std::string PathOf(const std::string& name) const { return home_ + "/" + name; }
     void Store(const std::string& name, const std::string& bytes) {
@@ -39,8 +34,9 @@ protected:
         bytes << in.rdbuf();
         return bytes.str();
     }
-    std::string root_;
-    std::string home_;
+    test::TempDir temp_{"settings"};
+    std::string root_ = temp_.Path();
+    std::string home_ = root_ + "/home";
     std::string previousName_;
 };
 

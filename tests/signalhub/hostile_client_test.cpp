@@ -1,9 +1,12 @@
 // A signalhub process fed bytes no client should send: it survives and serves the next client.
 #include "hub_process.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cstdlib>
+#include <memory>
 #include <netinet/in.h>
 #include <poll.h>
 #include <random>
@@ -47,9 +50,16 @@ Bytes ReadReply(int fd, size_t count) {
 class HostileClient : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("XDG_RUNTIME_DIR", test::PrivateDirectory("hostile-runtime").c_str(), 1);
-        setenv("K740_HOME", test::PrivateDirectory("hostile-home").c_str(), 1);
+        runtime = std::make_unique<test::TempDir>("hostile-runtime");
+        home = std::make_unique<test::TempDir>("hostile-home");
+        setenv("XDG_RUNTIME_DIR", runtime->Path().c_str(), 1);
+        setenv("K740_HOME", home->Path().c_str(), 1);
     }
+    static void TearDownTestSuite() {
+        home.reset();
+        runtime.reset();
+    }
+    static inline std::unique_ptr<test::TempDir> runtime, home;
 };
 
 TEST_F(HostileClient, ServerSurvivesAndServesTheNextClient) {

@@ -1,7 +1,10 @@
 // A signalhub process for end-to-end tests: started on a loopback port with pipes on its standard
 // input and output, read with bounded waits, always stopped.
 #pragma once
+#include "support/child_process.h"
+
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,28 +14,21 @@ class HubProcess {
 public:
     // Starts the server with --port port (0 = a free port) plus extra arguments and waits for its
     // "listening on" line. Port() is 0 when that line did not come.
-    HubProcess(uint16_t port, std::vector<std::string> extra = {});
-    ~HubProcess();
-    HubProcess(const HubProcess&) = delete;
-    HubProcess& operator=(const HubProcess&) = delete;
+    explicit HubProcess(uint16_t port, const std::vector<std::string>& extra = {});
 
     uint16_t Port() const { return port_; }
-    bool Running();
+    bool Running() { return process_.Running(); }
     // Types a line on the server's console.
-    void Type(const std::string& line);
+    void Type(const std::string& line) { process_.Write(line + "\n"); }
     // The next line the server prints, or "" when none comes within the time.
-    std::string NextLine(std::chrono::milliseconds within = std::chrono::seconds(5));
-    void Stop();
+    std::string NextLine(std::chrono::milliseconds within = std::chrono::seconds(5)) {
+        return process_.ReadLine(within).value_or("");
+    }
+    void Stop() { process_.Stop(); }
 
 private:
-    int pid_ = -1;
-    int input_ = -1;
-    int output_ = -1;
+    ChildProcess process_;
     uint16_t port_ = 0;
-    std::string buffered_;
 };
-
-// A private directory for the runtime and settings directories of this test process.
-std::string PrivateDirectory(const std::string& name);
 
 } // namespace k740::test

@@ -2,10 +2,10 @@
 // replies by the command table, Data replies that unpack, and bytes that are not requests.
 #include "signalhub/hub_session.h"
 
-#include "hub_process.h"
 #include "instrument/instrument_lifecycle.h"
 #include "instrument/instrument_state.h"
 #include "platform/message_hook.h"
+#include "support/temp_dir.h"
 #include "wire/command_table.h"
 #include "wire/little_endian.h"
 
@@ -14,6 +14,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 
 namespace k740 {
 namespace {
@@ -23,13 +25,20 @@ using Bytes = std::vector<uint8_t>;
 class HubSessionTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("XDG_RUNTIME_DIR", test::PrivateDirectory("session-runtime").c_str(), 1);
-        setenv("K740_HOME", test::PrivateDirectory("session-home").c_str(), 1);
+        runtime = std::make_unique<test::TempDir>("session-runtime");
+        home = std::make_unique<test::TempDir>("session-home");
+        setenv("XDG_RUNTIME_DIR", runtime->Path().c_str(), 1);
+        setenv("K740_HOME", home->Path().c_str(), 1);
         SetMessageHook([](const std::string&, const std::string&, MessageIcon) {});
         InstrumentStartUp();
         InstrumentState.NoHardware = true;
     }
-    static void TearDownTestSuite() { InstrumentShutDown(); }
+    static void TearDownTestSuite() {
+        InstrumentShutDown();
+        home.reset();
+        runtime.reset();
+    }
+    static inline std::unique_ptr<test::TempDir> runtime, home;
 
     Bytes Feed(const Bytes& bytes) {
         Bytes replies;

@@ -11,11 +11,14 @@
 #include "remote/receive_queue.h"
 #include "remote/remote_client.h"
 #include "remote/transport.h"
+#include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -26,28 +29,21 @@ namespace {
 
 using namespace std::chrono_literals;
 
-template <typename Condition> bool WaitUntil(Condition condition, int tries = 500) {
-    for (int i = 0; i < tries; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return condition();
-}
-
 class SignalhubEndToEnd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("XDG_RUNTIME_DIR", test::PrivateDirectory("hub-runtime").c_str(), 1);
-        setenv("K740_HOME", test::PrivateDirectory("hub-home").c_str(), 1);
-        trail = test::PrivateDirectory("hub-trail") + "/records.txt";
+        runtime = std::make_unique<test::TempDir>("hub-runtime");
+        home = std::make_unique<test::TempDir>("hub-home");
+        setenv("XDG_RUNTIME_DIR", runtime->Path().c_str(), 1);
+        setenv("K740_HOME", home->Path().c_str(), 1);
+        trail = *home / "records.txt";
         SetMessageHook([](const std::string&, const std::string&, MessageIcon) {});
         InstrumentStartUp();
         hub = new test::HubProcess(0, {"--record-trail", trail});
         ASSERT_NE(hub->Port(), 0);
         SetReplyTimeout(3000ms);
         ASSERT_EQ(StartRemoteClient("127.0.0.1", hub->Port()), kLinkStarted);
-        ASSERT_TRUE(WaitUntil([] { return RemoteState().ServerConnected.load(); }));
+        ASSERT_TRUE(test::WaitUntil([] { return RemoteState().ServerConnected.load(); }));
         ASSERT_EQ(InitHardware(0, 1), kResultOk);
     }
 
@@ -57,6 +53,8 @@ protected:
         hub = nullptr;
         InstrumentShutDown();
         SetReplyTimeout(kDefaultReplyTimeout);
+        home.reset();
+        runtime.reset();
     }
 
     // Polls Data as the acquisition cycle does until a status in wanted comes; every status seen
@@ -97,6 +95,7 @@ protected:
 
     static inline test::HubProcess* hub = nullptr;
     static inline std::string trail;
+    static inline std::unique_ptr<test::TempDir> runtime, home;
 };
 
 TEST_F(SignalhubEndToEnd, SettingsChangeTheServersStatusAndSetRangeBringsItBack) {
@@ -135,7 +134,7 @@ TEST_F(SignalhubEndToEnd, StatusRequestIsAnsweredThroughTheDataPoll) {
     SetVert1(1, 0x55);
     ResetScopeStatus();
     GetScopeStatus();
-    ASSERT_TRUE(WaitUntil([] {
+    ASSERT_TRUE(test::WaitUntil([] {
         DataOutputs out;
         Data(63, 1, out);
         return !RemoteState().StatusRequestOpen;
@@ -213,7 +212,7 @@ TEST_F(SignalhubEndToEnd, ChatArrivingWhileSetRangeWaitsIsTakenWhole) {
     SetReceivedChatHandler([&](const std::string& text) { shown.push_back(text); });
     std::string text(3000, 'x');
     hub->Type(text);
-    ASSERT_TRUE(WaitUntil([&] { return QueueAvailable() >= 4 + text.size() + 1; }));
+    ASSERT_TRUE(test::WaitUntil([&] { return QueueAvailable() >= 4 + text.size() + 1; }));
     ResetScopeStatus();
     SetRange(0, 2);
     SetReceivedChatHandler({});
@@ -239,11 +238,11 @@ TEST_F(SignalhubEndToEnd, ZzServerLossIsReportedOnceAndReconnectionFollows) {
         std::lock_guard<std::mutex> guard(mutex);
         return events.size();
     };
-    ASSERT_TRUE(WaitUntil([&] { return count() == 1; }));
+    ASSERT_TRUE(test::WaitUntil([&] { return count() == 1; }));
 
     delete hub;
     hub = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return count() == 2; }));
+    ASSERT_TRUE(test::WaitUntil([&] { return count() == 2; }));
     EXPECT_FALSE(RemoteState().ServerConnected);
     std::this_thread::sleep_for(300ms); // attempts fail meanwhile, unreported
     EXPECT_EQ(count(), 2u);
@@ -251,7 +250,7 @@ TEST_F(SignalhubEndToEnd, ZzServerLossIsReportedOnceAndReconnectionFollows) {
 
     hub = new test::HubProcess(port, {"--record-trail", trail});
     ASSERT_EQ(hub->Port(), port);
-    ASSERT_TRUE(WaitUntil([&] { return count() == 3; }));
+    ASSERT_TRUE(test::WaitUntil([&] { return count() == 3; }));
     {
         std::lock_guard<std::mutex> guard(mutex);
         EXPECT_EQ(events, (std::vector<bool>{true, false, true}));

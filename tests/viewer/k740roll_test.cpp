@@ -1,13 +1,10 @@
 // The k740roll program on small recordings: its CSV, its help and its errors.
 #include "roll_test_files.h"
+#include "support/child_process.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <chrono>
 
 namespace k740 {
 namespace {
@@ -23,66 +20,16 @@ struct RunResult {
 
 // Runs k740roll with the arguments (no shell), collecting both outputs; killed after 30 s.
 RunResult RunRoll(const std::vector<std::string>& args) {
-    int outPipe[2];
-    int errPipe[2];
-    RunResult run;
-    if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
-        return run;
-    }
-    std::vector<char*> argv;
-    std::string program = K740ROLL_PATH;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
-    for (std::string& a : copies) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(outPipe[1], 1);
-        ::dup2(errPipe[1], 2);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(outPipe[1]);
-    ::close(errPipe[1]);
-    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-    std::string* sinks[2] = {&run.out, &run.err};
-    int open = 2;
-    while (open > 0) {
-        if (::poll(fds, 2, 30000) <= 0) {
-            ::kill(pid, SIGKILL);
-            break;
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd >= 0 && fds[i].revents) {
-                char buffer[4096];
-                const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-                if (n <= 0) {
-                    ::close(fds[i].fd);
-                    fds[i].fd = -1;
-                    --open;
-                } else {
-                    sinks[i]->append(buffer, static_cast<size_t>(n));
-                }
-            }
-        }
-    }
-    for (const pollfd& f : fds) {
-        if (f.fd >= 0) {
-            ::close(f.fd);
-        }
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    std::vector<std::string> argv{K740ROLL_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    test::ChildProcess roll(argv, {.environment = {}, .captureErrors = true});
+    test::ChildResult result = roll.Finish(std::chrono::seconds(30));
+    return {result.status.value_or(-1), std::move(result.output), std::move(result.errors)};
 }
 
 class K740RollTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = testing::MakeTestDir();
         testing::WriteRecording(dir_ / "rec.dta",
                                 {RecordItem(RollMarkRange, 3), RecordItem(RollMarkTimeBase, 10),
                                  SampleItem(0xFF), SampleItem(0), SampleItem(0xFE),
@@ -93,10 +40,10 @@ protected:
                                  SampleItem(1), SampleItem(2), SampleItem(3), SampleItem(4),
                                  SampleItem(5), SampleItem(6)});
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     std::string Path(const char* name) const { return (dir_ / name).string(); }
 
-    std::filesystem::path dir_;
+    test::TempDir temp_{"viewer"};
+    std::filesystem::path dir_ = temp_.Path();
 };
 
 TEST_F(K740RollTest, WritesBothChannelsCutToTheShorter) {

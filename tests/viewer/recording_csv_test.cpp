@@ -33,7 +33,8 @@ TEST(RecordingCsv, SecondsHaveSixDecimalsAndASignWhenNegative) {
 }
 
 TEST(RecordingCsv, ALongRecordingThroughASmallWindowMatchesPrintfLineForLine) {
-    const auto dir = testing::MakeTestDir();
+    const test::TempDir temp("viewer");
+    const std::filesystem::path dir = temp.Path();
     // Every byte value (the escaped ones too) and a time-base change every 1500 samples.
     std::vector<testing::Item> items[2];
     std::vector<uint8_t> samples[2];
@@ -80,7 +81,6 @@ TEST(RecordingCsv, ALongRecordingThroughASmallWindowMatchesPrintfLineForLine) {
         EXPECT_EQ(std::string(text, size), expected) << "with B: " << withB;
         std::free(text);
     }
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

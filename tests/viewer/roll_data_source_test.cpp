@@ -15,11 +15,10 @@ using testing::SampleItem;
 
 class RollDataSourceTest : public ::testing::Test {
 protected:
-    void SetUp() override { dir_ = testing::MakeTestDir(); }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     std::string Path(const char* name) const { return (dir_ / name).string(); }
 
-    std::filesystem::path dir_;
+    test::TempDir temp_{"viewer"};
+    std::filesystem::path dir_ = temp_.Path();
 };
 
 TEST_F(RollDataSourceTest, EveryByteValueComesBackThroughWriterAndReader) {

@@ -116,7 +116,8 @@ TEST(RollIndexer, PiecesOfAnySizeGiveTheIndexOfTheWholeBody) {
 }
 
 TEST(RollIndexer, OpenBuildsTheSameIndexAsTheWholeFile) {
-    const auto dir = testing::MakeTestDir();
+    const test::TempDir temp("viewer");
+    const std::filesystem::path dir = temp.Path();
     const Body body = RandomBody(11, 200000);
     std::vector<uint8_t> file = {9, 9, 9, 9}; // a count that disagrees with the body
     file.insert(file.end(), body.bytes.begin(), body.bytes.end());
@@ -125,7 +126,6 @@ TEST(RollIndexer, OpenBuildsTheSameIndexAsTheWholeFile) {
     TRollDataSource source;
     ASSERT_TRUE(source.Open((dir / "r.dta").string(), false, false));
     EXPECT_EQ(source.Index(), IndexRollBody(body.bytes.data(), body.bytes.size(), kRollHeaderSize));
-    std::filesystem::remove_all(dir);
 }
 
 TEST(RollIndexer, TornTailsAreIgnored) {

@@ -96,8 +96,6 @@ TEST(RollLabels, TextsShowHoursAndFractionsOnlyWhenThere) {
 
 class RollScreenTest : public ::testing::Test {
 protected:
-    void SetUp() override { dir_ = testing::MakeTestDir(); }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
     // Opens what exists of name.dta / name.dtb and attaches a screen of the given size.
@@ -111,7 +109,8 @@ protected:
         screen_.Attach();
     }
 
-    std::filesystem::path dir_;
+    test::TempDir temp_{"viewer"};
+    std::filesystem::path dir_ = temp_.Path();
     TRollDataSource a_;
     TRollDataSource b_;
     RollScreen screen_;

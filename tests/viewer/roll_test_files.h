@@ -1,8 +1,8 @@
-// Recordings for the viewer tests, written through the recorder's own writer, and a private
-// temporary directory per test.
+// Recordings for the viewer tests, written through the recorder's own writer.
 #pragma once
 #include "files/in_out_file.h"
 #include "files/roll_format.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,23 +16,6 @@
 #include <vector>
 
 namespace k740::testing {
-
-inline std::filesystem::path MakeTestDir() {
-    const char* base = std::getenv("K740_TEST_TMP");
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("viewer-") + std::to_string(::getpid()) + "-" +
-                       info->test_suite_name() + "-" + info->name();
-    for (char& c : name) {
-        if (c == '/') {
-            c = '_';
-        }
-    }
-    const auto dir =
-        std::filesystem::path(base ? base : std::filesystem::temp_directory_path().string()) / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 
 // What a recording holds, in the order it was appended.
 struct Item {

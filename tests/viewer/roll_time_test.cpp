@@ -41,9 +41,6 @@ TEST(RollTables, PeriodsAndVoltsPerStep) {
 
 class RollTimeTest : public ::testing::Test {
 protected:
-    void SetUp() override { dir_ = testing::MakeTestDir(); }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     // n samples with the given records placed before the sample of their index.
     void Open(uint64_t n, const std::vector<std::pair<uint64_t, testing::Item>>& records) {
         std::vector<testing::Item> items;
@@ -60,7 +57,8 @@ protected:
         ASSERT_TRUE(source_.Open((dir_ / "t.dta").string(), false, false));
     }
 
-    std::filesystem::path dir_;
+    test::TempDir temp_{"viewer"};
+    std::filesystem::path dir_ = temp_.Path();
     TRollDataSource source_;
 };
 

@@ -107,10 +107,9 @@ TEST(UnitRecord, FortyBytesFieldByField) {
 
 class UnitsFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { dir_ = testing::MakeTestDir(); }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     std::string Path() const { return (dir_ / "Units.dat").string(); }
-    std::filesystem::path dir_;
+    test::TempDir temp_{"viewer"};
+    std::filesystem::path dir_ = temp_.Path();
 };
 
 TEST_F(UnitsFileTest, SavedUnitsLoadAgainAfterTheBuiltInEntry) {

@@ -22,7 +22,6 @@ std::vector<testing::Item> Samples(size_t n, uint8_t first = 0) {
 class ViewerFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = testing::MakeTestDir();
         form_.Now = [this] { return now_; };
         form_.Sleep = [this](int ms) { now_ += ms; };
         form_.SetStatusText = [this](const std::string& t) {
@@ -38,10 +37,10 @@ protected:
             s->Pacer().SetTime([this] { return now_; }, [this](int64_t ms) { now_ += ms; });
         }
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
-    std::filesystem::path dir_;
+    test::TempDir temp_{"viewer"};
+    std::filesystem::path dir_ = temp_.Path();
     ViewerForm form_;
     int64_t now_ = 1000000;
     int64_t statusCost_ = 0; // virtual milliseconds each status step takes

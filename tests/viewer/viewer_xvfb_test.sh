@@ -4,12 +4,7 @@
 # Usage: viewer_xvfb_test.sh BIN_DIR. Exit 77 (skipped) without Xvfb or ImageMagick.
 set -u
 bin=$1
-
-# Pixels of a colour in a part of the screen: count COLOUR WxH+X+Y
-count() {
-    convert "$tmp/screen.png" -crop "$3" -format %c histogram:info:- 2>/dev/null |
-        grep -i "$2" | awk '{sum += $1} END {print sum + 0}'
-}
+. "$(dirname "$0")/../support/xvfb.sh"
 
 if [ "${2:-}" = --inside-xvfb ]; then
     tmp=$3
@@ -26,9 +21,8 @@ if [ "${2:-}" = --inside-xvfb ]; then
         import -window root "$tmp/screen.png" 2>/dev/null || continue
         # The detail pane lies below the menu bar; its right part stays empty until the
         # recording is longer than the pane is wide.
-        green=$(count "$tmp/screen.png" '#00FF00' 630x240+2+40)
-        yellow=$(count "$tmp/screen.png" '#FFFF00' 630x240+2+40)
-        right=$(count "$tmp/screen.png" '#00FF00' 200x240+420+40)
+        trace_pixels "$tmp/screen.png" 630x240+2+40
+        right=$(colour_count "$tmp/screen.png" '#00FF00' 200x240+420+40)
         [ "$green" -ge 100 ] && [ "$yellow" -ge 100 ] && both=0
         if [ $both = 0 ] && [ "$right" -ge 50 ]; then
             grew=0
@@ -44,11 +38,9 @@ if [ "${2:-}" = --inside-xvfb ]; then
     exit
 fi
 
-command -v xvfb-run >/dev/null && command -v convert >/dev/null && command -v import >/dev/null ||
-    exit 77
-tmp=$(mktemp -d "${K740_TEST_TMP:-/tmp}/viewer-xvfb.XXXXXX")
-export XDG_RUNTIME_DIR=$tmp/run K740_HOME=$tmp/home XDG_CACHE_HOME=$tmp/cache
-mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$K740_HOME"
+require_tools xvfb-run convert import
+make_test_dirs viewer-xvfb
+export XDG_CACHE_HOME=$tmp/cache
 if timeout 90 xvfb-run -a -s "-screen 0 640x480x24" "$0" "$bin" --inside-xvfb "$tmp"; then
     rm -rf "$tmp"
     exit 0

@@ -1,0 +1,65 @@
+# Shell helpers of the tests that run the programs on a virtual X server: the tools they need, a
+# private directory, the virtual port service and pixel counts in screenshots. Sourced by the
+# *_xvfb_test.sh scripts, which set $bin to the build's bin directory first.
+
+# Exits 77 (the test is skipped) unless every named command is installed.
+require_tools() { # command...
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || exit 77
+    done
+}
+
+# A fresh directory $tmp under the build's test directory, with the runtime directory and the
+# settings directory inside it.
+make_test_dirs() { # name
+    tmp=$(mktemp -d "${K740_TEST_TMP:-/tmp}/$1.XXXXXX")
+    export XDG_RUNTIME_DIR=$tmp/run K740_HOME=$tmp/home
+    mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$K740_HOME"
+}
+
+# Starts zulepbd with the arguments (its log in $tmp/zulepbd.log), stops it when the script ends
+# and waits until it answers.
+start_port_service() { # argument...
+    "$bin/zulepbd" "$@" >"$tmp/zulepbd.log" 2>&1 &
+    service=$!
+    trap 'kill $service 2>/dev/null; wait $service 2>/dev/null' EXIT
+    for _ in $(seq 50); do
+        "$bin/zulepbd" --status >/dev/null 2>&1 && return
+        sleep 0.1
+    done
+}
+
+# The number of pixels of one colour in a part of a screenshot.
+colour_count() { # file colour WxH+X+Y
+    convert "$1" -crop "$3" -format %c histogram:info:- 2>/dev/null |
+        grep -i "$2" | awk '{sum += $1} END {print sum + 0}'
+}
+
+# Green (channel A) and yellow (channel B) pixels in a part of a screenshot, in $green and
+# $yellow.
+trace_pixels() { # file WxH+X+Y
+    green=$(colour_count "$1" '#00FF00' "$2")
+    yellow=$(colour_count "$1" '#FFFF00' "$2")
+}
+
+# Takes a screenshot of the virtual screen each second until channels A and B both show at least
+# 200 pixels in the area, for at most the given seconds; $green and $yellow hold the last count.
+wait_for_traces() { # seconds screenshot WxH+X+Y
+    for _ in $(seq "$1"); do
+        sleep 1
+        import -window root "$2" 2>/dev/null || continue
+        trace_pixels "$2" "$3"
+        [ "$green" -ge 200 ] && [ "$yellow" -ge 200 ] && return 0
+    done
+    return 1
+}
+
+# Waits up to ten seconds for a process to end; false when it still runs.
+wait_gone() { # pid
+    for _ in $(seq 40); do
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.25
+    done
+    ! kill -0 "$1" 2>/dev/null
+}
