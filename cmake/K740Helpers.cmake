@@ -40,3 +40,21 @@ function(k740_bench name)
     add_executable(${name} ${B_SOURCES})
     target_link_libraries(${name} PRIVATE ${B_LIBS} k740testsupport benchmark::benchmark)
 endfunction()
+
+# k740_xvfb_test(NAME SCRIPT TIMEOUT seconds [ARGS a b ...] [FIXTURES name]): a script that runs
+# the programs on a virtual X server of its own; ARGS default to the build's bin directory.
+# These tests hold one lock between them: X servers started together race for display numbers,
+# and what the tests click and read is timing-sensitive on a loaded machine.
+function(k740_xvfb_test name script)
+    cmake_parse_arguments(X "" "TIMEOUT;FIXTURES" "ARGS" ${ARGN})
+    if(NOT X_ARGS)
+        set(X_ARGS ${CMAKE_BINARY_DIR}/bin)
+    endif()
+    add_test(NAME ${name} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/${script} ${X_ARGS})
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${X_TIMEOUT}
+                         RESOURCE_LOCK xvfb
+                         ENVIRONMENT "K740_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+    if(X_FIXTURES)
+        set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED ${X_FIXTURES})
+    endif()
+endfunction()

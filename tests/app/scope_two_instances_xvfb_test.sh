@@ -53,7 +53,7 @@ start_port_service --devices 0,5
 timeout 90 xvfb-run -a -s "-screen 0 644x470x24" "$0" "$bin" --inside-xvfb "$tmp/one" 20 &
 first=$!
 sleep 4
-timeout 90 xvfb-run -a -s "-screen 0 644x470x24" "$0" "$bin" --inside-xvfb "$tmp/two" 8 &
+timeout 90 xvfb-run -a -n 150 -s "-screen 0 644x470x24" "$0" "$bin" --inside-xvfb "$tmp/two" 8 &
 second=$!
 wait $second
 "$bin/zulepbd" --status >"$tmp/status"
