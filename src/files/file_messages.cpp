@@ -1,8 +1,8 @@
 // Messages of the file writers, routed through the message hook of the platform layer.
 #include "files/file_messages.h"
 
-#include "texts/texts.h"
 #include "platform/message_hook.h"
+#include "texts/texts.h"
 
 namespace k740 {
 

@@ -1,10 +1,10 @@
 // The data file panel's actions over the waveform file reader and writer.
 #include "panels/data_file_panel.h"
 
-#include "texts/texts.h"
 #include "files/data_directory.h"
 #include "files/waveform_file.h"
 #include "platform/message_hook.h"
+#include "texts/texts.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The measuring protocol page: date line, which channels are listed and how, the graticule's
 // elements and the traces scaled onto the page.
-#include "texts/texts.h"
 #include "display/protocol_page.h"
+#include "texts/texts.h"
 
 #include <gtest/gtest.h>
 
