@@ -3,8 +3,8 @@
 #include "files/roll_format.h"
 #include "panels/roll_mode.h"
 #include "platform/message_hook.h"
+#include "recording_contents.h"
 #include "support/temp_dir.h"
-#include "viewer/roll_data_source.h"
 
 #include <gtest/gtest.h>
 
@@ -72,24 +72,6 @@ protected:
             [this](const std::string&, const std::string&, MessageIcon) { ++messages_; });
     }
     void TearDown() override { SetMessageHook({}); }
-    std::vector<RollRecord> Records(const std::string& file) {
-        TRollDataSource source;
-        EXPECT_TRUE(source.Open(directory_ + file, false, false)) << file;
-        std::vector<RollRecord> records;
-        for (size_t i = 0; i < source.RecordCount(); ++i) {
-            records.push_back(source.Record(i));
-        }
-        return records;
-    }
-    std::vector<uint8_t> Samples(const std::string& file) {
-        TRollDataSource source;
-        EXPECT_TRUE(source.Open(directory_ + file, false, false)) << file;
-        std::vector<uint8_t> samples;
-        for (uint64_t i = 0; i < source.SampleCount(); ++i) {
-            samples.push_back(source.Sample(i));
-        }
-        return samples;
-    }
 
     test::TempDir temp_{"roll"};
     fs::path dir_ = temp_.Path();
@@ -166,10 +148,10 @@ TEST_F(RollModeTest, RecordingReadsBackThroughTheViewer) {
     std::vector<uint8_t> wantA(a2), wantB(b2);
     wantA.insert(wantA.end(), a1.begin(), a1.end());
     wantB.insert(wantB.end(), b1.begin(), b1.end());
-    EXPECT_EQ(Samples("rec.dta"), wantA);
-    EXPECT_EQ(Samples("rec.dtb"), wantB);
+    EXPECT_EQ(SamplesIn(directory_ + "rec.dta"), wantA);
+    EXPECT_EQ(SamplesIn(directory_ + "rec.dtb"), wantB);
 
-    const auto recordsA = Records("rec.dta");
+    const auto recordsA = RecordsIn(directory_ + "rec.dta");
     const std::vector<uint16_t> typesA = {RollMarkRange, RollMarkTimeBase, RollMarkTimeBase,
                                           RollMarkNone,  RollMarkPosition, RollMarkGap,
                                           RollMarkGap,   RollMarkTimeBase};
@@ -178,7 +160,7 @@ TEST_F(RollModeTest, RecordingReadsBackThroughTheViewer) {
     EXPECT_EQ(recordsA[2].sampleIndex, 3000u) << "the second time-base record follows the block";
     EXPECT_EQ(recordsA[4].value, 140u);
     EXPECT_EQ(recordsA[7].value, 13u);
-    const auto recordsB = Records("rec.dtb");
+    const auto recordsB = RecordsIn(directory_ + "rec.dtb");
     EXPECT_EQ(recordsB[0].value, 5u);
     EXPECT_EQ(recordsB[3].type, RollMarkRange);
     EXPECT_EQ(recordsB[3].value, 7u);
@@ -233,7 +215,7 @@ TEST_F(RollModeTest, FullDiskReportsOncePerFileAndKeepsWhatWasWritten) {
     roll_.Leave();
     EXPECT_EQ(messages_, 2);
     for (const char* file : {"rec.dta", "rec.dtb"}) {
-        const auto samples = Samples(file);
+        const auto samples = SamplesIn(directory_ + file);
         ASSERT_EQ(samples.size(), 15000u) << file;
         const auto& want = file[6] == 'a' ? a : b;
         EXPECT_TRUE(std::equal(want.begin(), want.end(), samples.begin() + 10000)) << file;
@@ -242,7 +224,8 @@ TEST_F(RollModeTest, FullDiskReportsOncePerFileAndKeepsWhatWasWritten) {
         ASSERT_NE(f, nullptr);
         ASSERT_EQ(std::fread(bytes.data(), 1, 4, f), 4u);
         std::fclose(f);
-        EXPECT_EQ(GetU32(bytes.data()), Records(file).size()) << "count matches the records";
+        EXPECT_EQ(GetU32(bytes.data()), RecordsIn(directory_ + file).size())
+            << "count matches the records";
     }
 }
 

@@ -5,8 +5,8 @@
 #include "files/roll_format.h"
 #include "panels/roll_panel.h"
 #include "platform/message_hook.h"
+#include "recording_contents.h"
 #include "settings/colour_table.h"
-#include "viewer/roll_data_source.h"
 
 #include <gtest/gtest.h>
 
@@ -77,24 +77,6 @@ protected:
         return links;
     }
 
-    std::vector<RollRecord> Records(const std::string& file) {
-        TRollDataSource source;
-        EXPECT_TRUE(source.Open(directory_ + file, false, false)) << file;
-        std::vector<RollRecord> records;
-        for (size_t i = 0; i < source.RecordCount(); ++i) {
-            records.push_back(source.Record(i));
-        }
-        return records;
-    }
-    std::vector<uint8_t> Samples(const std::string& file) {
-        TRollDataSource source;
-        EXPECT_TRUE(source.Open(directory_ + file, false, false)) << file;
-        std::vector<uint8_t> samples;
-        for (uint64_t i = 0; i < source.SampleCount(); ++i) {
-            samples.push_back(source.Sample(i));
-        }
-        return samples;
-    }
     Rgb Colour(ColourSlot slot) const { return ColourTable()[Index(slot)]; }
 
     fs::path dir_;
@@ -184,7 +166,10 @@ TEST_F(RollPanelTest, RecordingNameKeepsFourteenWholeCharacters) {
         {"short", "short"},
         {"exactly14chars", "exactly14chars"},
         {"fifteen chars!!", "fifteen chars!"},
-        {"Gr\xC3\xBC\xC3\x9F" "e M\xC3\xBCller 2026", "Gr\xC3\xBC\xC3\x9F" "e M\xC3\xBCller 2"},
+        {"Gr\xC3\xBC\xC3\x9F"
+         "e M\xC3\xBCller 2026",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e M\xC3\xBCller 2"},
         {Repeat(euro, 15), Repeat(euro, 14)},
     };
     for (const auto& [typed, kept] : cases) {
@@ -221,8 +206,8 @@ TEST_F(RollPanelTest, RecordingTakesBlocksAndThePanelsEventRecords) {
     std::vector<uint8_t> wantA(a), wantB(b);
     wantA.insert(wantA.end(), a.begin(), a.end());
     wantB.insert(wantB.end(), b.begin(), b.end());
-    EXPECT_EQ(Samples(base + ".dta"), wantA);
-    EXPECT_EQ(Samples(base + ".dtb"), wantB);
+    EXPECT_EQ(SamplesIn(directory_ + base + ".dta"), wantA);
+    EXPECT_EQ(SamplesIn(directory_ + base + ".dtb"), wantB);
     struct Want {
         uint16_t type;
         uint32_t value;
@@ -242,7 +227,7 @@ TEST_F(RollPanelTest, RecordingTakesBlocksAndThePanelsEventRecords) {
           {RollMarkTimeBase, 13}}},
     };
     for (const auto& [extension, want] : files) {
-        const auto records = Records(base + extension);
+        const auto records = RecordsIn(directory_ + base + extension);
         ASSERT_EQ(records.size(), want.size()) << extension;
         for (size_t i = 0; i < want.size(); ++i) {
             EXPECT_EQ(records[i].type, want[i].type) << extension << " record " << i;
