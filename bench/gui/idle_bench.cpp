@@ -1,6 +1,9 @@
 // The main program's own CPU use and its records and repaints per second, with the real program
 // objects and message loop (offscreen) and the virtual instrument served by zulepbd, at a few
 // time bases. Each time base runs in a fresh child process, so each figure is one program's.
+// Beside the program's own paced loop, each time base is also run with the steps driven by a
+// zero-time timer (the loop that polls without ever resting, as the program once did), and the
+// paced loop's records per second are printed as a ratio to that loop's.
 // The machine's load average is printed with each line: on a shared machine the records per
 // second at fast time bases depend on it.
 // Usage: idle_bench [SECONDS] (default 5 measured seconds after 2 seconds of settling).
@@ -62,9 +65,12 @@ double CpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
-// One program run at one time base: prints its line and returns the exit status.
-int MeasureOne(const TimeBaseCase& tb, const std::string& home, int seconds, int argc,
-               char** argv) {
+enum class Loop { Paced, Spinning };
+
+// One program run at one time base: prints its line, writes the records per second to
+// `figureFile` and returns the exit status.
+int MeasureOne(const TimeBaseCase& tb, Loop loop, const std::string& home,
+               const std::string& figureFile, int seconds, int argc, char** argv) {
     // One screen per record (B sweep at step 1). On a first start the whole memory is shown, so
     // each record would be 64 screens long and take 64 times as long to acquire.
     std::ofstream(home + "/SCOPE.INI")
@@ -112,17 +118,26 @@ int MeasureOne(const TimeBaseCase& tb, const std::string& home, int seconds, int
                 const double cpu = CpuSeconds() - cpuStart;
                 double load[3] = {0, 0, 0};
                 getloadavg(load, 3);
-                std::printf("%-10s  cpu %5.1f %% of a core  records %7.1f /s  repaints %7.1f /s  "
-                            "load average %.2f %.2f %.2f\n",
-                            tb.name, 100 * cpu / wall,
-                            static_cast<double>(window->RecordsTaken() - recordsStart) / wall,
-                            static_cast<double>(counter.paints - paintsStart) / wall, load[0],
-                            load[1], load[2]);
+                const double records =
+                    static_cast<double>(window->RecordsTaken() - recordsStart) / wall;
+                std::printf("%-10s %-8s  cpu %5.1f %% of a core  records %7.1f /s  repaints "
+                            "%7.1f /s  load average %.2f %.2f %.2f\n",
+                            tb.name, loop == Loop::Paced ? "paced" : "spinning", 100 * cpu / wall,
+                            records, static_cast<double>(counter.paints - paintsStart) / wall,
+                            load[0], load[1], load[2]);
                 std::fflush(stdout);
+                std::ofstream(figureFile) << records;
                 // Ends the loop without closing the windows (which asks first).
                 QApplication::exit(0);
             });
-            status = app.Run();
+            if (loop == Loop::Paced) {
+                status = app.Run();
+            } else {
+                QTimer spin;
+                QObject::connect(&spin, &QTimer::timeout, [window] { window->AcquisitionStep(); });
+                spin.start(0);
+                status = QApplication::exec();
+            }
         }
     }
     UnloadResourceLibrary();
@@ -151,16 +166,25 @@ int main(int argc, char** argv) {
     test::WaitUntil([&] { return std::filesystem::exists(socket); });
     int failures = 0;
     for (const TimeBaseCase& tb : kCases) {
-        const pid_t child = fork();
-        if (child == 0) {
-            _exit(MeasureOne(tb, home, seconds, argc, argv));
+        double records[2] = {0, 0};
+        for (const Loop loop : {Loop::Paced, Loop::Spinning}) {
+            const std::string figureFile = dir / "records";
+            // The child would print the parent's unwritten lines a second time.
+            std::fflush(stdout);
+            const pid_t child = fork();
+            if (child == 0) {
+                _exit(MeasureOne(tb, loop, home, figureFile, seconds, argc, argv));
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                std::printf("%-10s  failed\n", tb.name);
+                ++failures;
+            }
+            std::ifstream(figureFile) >> records[static_cast<int>(loop)];
         }
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            std::printf("%-10s  failed\n", tb.name);
-            ++failures;
-        }
+        std::printf("%-10s records per second, paced / spinning: %.2f\n", tb.name,
+                    records[1] > 0 ? records[0] / records[1] : 0.0);
     }
     service.Stop();
     return failures == 0 ? 0 : 1;

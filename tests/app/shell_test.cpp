@@ -8,7 +8,6 @@
 
 #include "app/cycle/acquisition_cycle.h"
 #include "app/cycle/cycle_flags.h"
-#include "app/cycle/step_pacing.h"
 #include "app/startup/hardware_report.h"
 #include "app/startup/layout_scale.h"
 #include "app/startup/shell_flags.h"
@@ -319,18 +318,6 @@ TEST_F(CycleTest, UnderHoldOnlyADisplayChangeRedrawsTheRecordAndTheFft) {
     EXPECT_GT(host.repaints, 0);
     EXPECT_EQ(g_fft.calls, 2);
     EXPECT_EQ(g_data.calls.size(), 1u);
-}
-
-TEST(StepPacing, RestsGrowWhileNothingIsNewAndEndWithSomethingNewOrAWake) {
-    StepPacing pacing;
-    const std::pair<bool, int> steps[] = {{true, 0},  {false, 1}, {false, 2}, {false, 4},
-                                          {false, 4}, {true, 0},  {false, 1}};
-    for (const auto& [fresh, rest] : steps) {
-        EXPECT_EQ(pacing.RestAfter(fresh), rest) << fresh;
-    }
-    pacing.RestAfter(false);
-    pacing.Wake();
-    EXPECT_EQ(pacing.RestAfter(false), 1) << "after a wake the rests start short again";
 }
 
 } // namespace

@@ -5,13 +5,25 @@
 
 namespace k740 {
 
-int StepPacing::RestAfter(bool fresh) {
+int StepPacing::RestAfter(bool fresh, Clock::time_point now) {
     if (fresh) {
+        stream_ = StreamGoesOn(now) || emptySteps_ == 1;
+        emptySteps_ = 0;
+        lastFresh_ = now;
         restMs_ = 0;
-    } else {
-        restMs_ = restMs_ == 0 ? kFirstRestMs : std::min(restMs_ * 2, kLongestRestMs);
+        return 0;
     }
+    ++emptySteps_;
+    if (StreamGoesOn(now)) {
+        return 0;
+    }
+    stream_ = false;
+    restMs_ = restMs_ == 0 ? kFirstRestMs : std::min(restMs_ * 2, kLongestRestMs);
     return restMs_;
+}
+
+bool StepPacing::StreamGoesOn(Clock::time_point now) const {
+    return stream_ && now - lastFresh_ < kStreamWindow;
 }
 
 } // namespace k740

@@ -208,7 +208,8 @@ void OscilloscopeApp::BindCommands() {
 
 void OscilloscopeApp::IdleAction() {
     if (mainWindow_ != nullptr) {
-        idle_.start(pacing_.RestAfter(mainWindow_->AcquisitionStep()));
+        const bool fresh = mainWindow_->AcquisitionStep();
+        idle_.start(pacing_.RestAfter(fresh, StepPacing::Clock::now()));
         mainWindow_->ShowBubbleIfIdle();
     }
 }
