@@ -1,6 +1,8 @@
 // The test set-up, step by step.
 #include "devices/instrument_test.h"
 
+#include "ids/command_ids.h"
+
 namespace k740 {
 
 namespace {
@@ -20,7 +22,6 @@ constexpr int kProbe[2] = {5011, 5012};
 constexpr int kCoupling[2] = {5015, 5016};
 constexpr int kSources[6] = {5050, 5051, 5052, 5133, 5134, 5135};
 constexpr int kSlopes[6] = {5047, 5048, 5049, 5130, 5131, 5132};
-constexpr int kCompensationCommand = 134;
 } // namespace
 
 void ApplyTestSetUp(TestSetUpPanel& panel) {
@@ -57,7 +58,7 @@ void ApplyTestSetUp(TestSetUpPanel& panel) {
         panel.SetState(slope, 1);
     }
     if (!panel.CompensationGeneratorOn()) {
-        panel.Command(kCompensationCommand);
+        panel.Command(kCommandCompensationGenerator);
     }
     panel.RepaintFrame();
 }

@@ -17,6 +17,7 @@
 #include "app/shell/main_frame_window.h"
 #include "app/shell/main_window.h"
 #include "app/startup/shell_flags.h"
+#include "ids/command_ids.h"
 #include "settings/colour_table.h"
 #include "settings/settings_keys.h"
 #include "support/qt_test_environment.h"
@@ -168,9 +169,37 @@ TEST(DisplayView, PositionsComeFromAndGoToTheSettingsFile) {
 TEST(MainFrame, EveryCommandIsPresentAndOnlyBoundOnesAreEnabled) {
     DeviceRegistry registry;
     TMainFrameWindow frame("caption", new TMainWindow(registry));
-    const int ids[] = {105, 111, 115, 102, 104, 114, 123, 113, 106, 107, 122,
-                       117, 112, 120, 126, 108, 109, 127, 118, 110, 132, 119,
-                       121, 125, 124, 133, 134, 135, 136, 137, 138};
+    const int ids[] = {kCommandLoadDefaultSettings,
+                       kCommandLoadSettingsFromFile,
+                       kCommandSaveSettingsToFile,
+                       kCommandPrintProtocol,
+                       kCommandPrintPreview,
+                       kCommandPrintSetUp,
+                       kCommandCopyTraceValues,
+                       kCommandSaveDisplayBitmap,
+                       kCommandSaveDisplayBitmapWhite,
+                       kCommandOpenRollDataFile,
+                       kCommandOpenCurrentRecording,
+                       kCommandExit,
+                       kCommandChangeDevice,
+                       kCommandAddDevice,
+                       kCommandDeleteDevice,
+                       kCommandDetectDevices,
+                       kCommandTestInstrument,
+                       kCommandShielding,
+                       kCommandColours,
+                       kCommandHelpBubbles,
+                       kCommandCompensationGenerator,
+                       kCommandShapePrediction,
+                       kCommandCalculator,
+                       kCommandChat,
+                       kCommandHelpContents,
+                       kCommandHelpKeywordSearch,
+                       kCommandHelpOnUsingHelp,
+                       kCommandInformation,
+                       kCommandTechnicalSupport,
+                       kCommandWebPage,
+                       kCommandAbout};
     for (int id : ids) {
         QAction* action = frame.Command(id);
         ASSERT_NE(action, nullptr) << id;
@@ -178,11 +207,13 @@ TEST(MainFrame, EveryCommandIsPresentAndOnlyBoundOnesAreEnabled) {
     }
     EXPECT_EQ(frame.findChildren<QAction*>(QRegularExpression("^id\\d+$")).size(), std::size(ids));
     int calls = 0;
-    frame.SetCommandHandler(134, [&] { ++calls; });
-    ASSERT_TRUE(frame.Command(134)->isEnabled());
-    frame.Command(134)->trigger();
+    frame.SetCommandHandler(kCommandCompensationGenerator, [&] { ++calls; });
+    ASSERT_TRUE(frame.Command(kCommandCompensationGenerator)->isEnabled());
+    frame.Command(kCommandCompensationGenerator)->trigger();
     EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(frame.Command(134)->isCheckable());
+    EXPECT_TRUE(frame.Command(kCommandCompensationGenerator)->isCheckable());
+    EXPECT_TRUE(frame.Command(kCommandHelpBubbles)->isCheckable());
+    EXPECT_FALSE(frame.Command(kCommandExit)->isCheckable());
     EXPECT_EQ(frame.Command(999), nullptr);
 
     // The frame grows no larger than the client below its menu.

@@ -4,23 +4,27 @@
 
 #include "app/menu/help_menu.h"
 #include "app/menu/viewer_launch.h"
+#include "ids/command_ids.h"
 
 namespace k740 {
 namespace {
 
 TEST(HelpMenu, EachHelpCommandOpensItsPlaceAndNoOtherCommandOpensHelp) {
-    EXPECT_EQ(HelpForCommand(108), (HelpTarget{HelpRequest::Contents, {}}));
-    EXPECT_EQ(HelpForCommand(109), (HelpTarget{HelpRequest::UsingHelp, {}}));
-    EXPECT_EQ(HelpForCommand(127), (HelpTarget{HelpRequest::Index, {}}))
+    EXPECT_EQ(HelpForCommand(kCommandHelpContents), (HelpTarget{HelpRequest::Contents, {}}));
+    EXPECT_EQ(HelpForCommand(kCommandHelpOnUsingHelp), (HelpTarget{HelpRequest::UsingHelp, {}}));
+    EXPECT_EQ(HelpForCommand(kCommandHelpKeywordSearch), (HelpTarget{HelpRequest::Index, {}}))
         << "keyword search starts with an empty keyword";
-    for (int command : {0, 105, 110, 118, 126, 132, 135, 136}) {
+    for (int command :
+         {0, kCommandExit, kCommandAbout, kCommandTechnicalSupport, kCommandInformation,
+          kCommandWebPage, kCommandOpenRollDataFile, kCommandOpenCurrentRecording}) {
         EXPECT_FALSE(HelpForCommand(command)) << command;
     }
 }
 
 TEST(HelpMenu, InMenuHelpModeOnlyExitShowsATopicInsteadOfActing) {
-    EXPECT_EQ(MenuHelpFor(105), (HelpTarget{HelpRequest::Topic, "6012"}));
-    for (int command : {0, 102, 108, 110, 111, 135}) {
+    EXPECT_EQ(MenuHelpFor(kCommandExit), (HelpTarget{HelpRequest::Topic, "6012"}));
+    for (int command : {0, kCommandSaveSettingsToFile, kCommandHelpContents, kCommandAbout,
+                        kCommandLoadDefaultSettings, kCommandOpenRollDataFile}) {
         EXPECT_FALSE(MenuHelpFor(command)) << command << " acts as if chosen";
     }
 }

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "ids/command_ids.h"
+
 namespace k740 {
 namespace {
 
@@ -45,7 +47,8 @@ TEST(InstrumentTest, SetUpDrivesThePanelInOrder) {
               "bar 8;step 1;5062 1;range0 1;toggle 5096;range1 1;toggle 5097;5005 1;5006 0;"
               "next 0;toggle 5054;5056 1;5137= 80;5165# 1;5140= 1000;5141 1;5103 0;5104 0;"
               "5011 1;5012 1;5015 1;5016 1;5050 0;5051 0;5052 1;5133 0;5134 0;5135 1;"
-              "5047 1;5048 1;5049 1;5130 1;5131 1;5132 1;command 134;repaint");
+              "5047 1;5048 1;5049 1;5130 1;5131 1;5132 1;command " +
+                  std::to_string(kCommandCompensationGenerator) + ";repaint");
 }
 
 TEST(InstrumentTest, TwiceLeavesTheGeneratorOn) {

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +28,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/oscilloscope_app.h"
 #include "files/data_directory.h"
+#include "ids/command_ids.h"
 #include "instrument/instrument_lifecycle.h"
 #include "instrument/instrument_operations.h"
 #include "viewer/roll_data_source.h"
@@ -173,7 +175,7 @@ std::vector<uint8_t> Samples(const std::string& path, std::vector<RollRecord>& r
 }
 
 void RecordRoll(OscilloscopeApp& app, TMainWindow& window, QWidget& form) {
-    QAction* openCurrent = app.Frame()->Command(136);
+    QAction* openCurrent = app.Frame()->Command(kCommandOpenCurrentRecording);
     Check(openCurrent != nullptr && !openCurrent->isEnabled(),
           "\"Open current recording\" is greyed outside roll mode");
     const TDisplay& display = window.DisplayView()->Display();
@@ -226,7 +228,23 @@ void RecordRoll(OscilloscopeApp& app, TMainWindow& window, QWidget& form) {
           "the recording of A starts with its range record (1 V/div)");
 }
 
+// Every command of the frame's menu has its handler once the program is up; opening the current
+// recording waits for roll mode (checked there).
+void CheckEveryCommandIsHandled(TMainFrameWindow& frame) {
+    const QList<QAction*> commands =
+        frame.findChildren<QAction*>(QRegularExpression(QStringLiteral("^id\\d+$")));
+    QStringList unhandled;
+    for (const QAction* command : commands) {
+        if (!command->isEnabled() && command != frame.Command(kCommandOpenCurrentRecording)) {
+            unhandled << command->objectName();
+        }
+    }
+    Check(commands.size() > 1 && unhandled.isEmpty(),
+          "every menu command has a handler (without: " + unhandled.join(' ').toStdString() + ")");
+}
+
 void Keep(OscilloscopeApp& app) {
+    CheckEveryCommandIsHandled(*app.Frame());
     TMainWindow& window = *app.MainWindow();
     QWidget* form = window.findChild<QWidget*>("id3000");
     QWidget& root = form != nullptr ? *form : window;

@@ -18,6 +18,7 @@
 #include "app/startup/shell_flags.h"
 #include "app/widgets/tswitch.h"
 #include "app/widgets/txedit.h"
+#include "ids/command_ids.h"
 #include "instrument/instrument_operations.h"
 #include "remote/client_protocol.h"
 #include "settings/colour_table.h"
@@ -26,14 +27,6 @@
 namespace k740 {
 
 namespace {
-constexpr int kChangeDevice = 106;
-constexpr int kAddDevice = 107;
-constexpr int kDeleteDevice = 122;
-constexpr int kDetect = 117;
-constexpr int kTest = 112;
-constexpr int kShielding = 120;
-constexpr int kColours = 113;
-constexpr int kChat = 138;
 constexpr int kTimeBar = 5058;
 } // namespace
 
@@ -47,23 +40,23 @@ DeviceCommands::~DeviceCommands() {
 void DeviceCommands::Bind(TMainFrameWindow& frame) {
     frame_ = &frame;
     SetShieldingDepth(static_cast<uint8_t>(ReadSetting(key::Shielding)));
-    frame.SetCommandHandler(kChangeDevice, [this] { setup_.ChangeDevice(false); });
-    frame.SetCommandHandler(kAddDevice, [this] { setup_.AddDevice(); });
-    frame.SetCommandHandler(kDeleteDevice, [this] { setup_.DeleteDevice(); });
-    frame.SetCommandHandler(kDetect, [this] { RunDetectDialog(frame_); });
-    frame.SetCommandHandler(kTest, [this] { OpenTestDialog(*this); });
-    frame.SetCommandHandler(kShielding, [this] {
+    frame.SetCommandHandler(kCommandChangeDevice, [this] { setup_.ChangeDevice(false); });
+    frame.SetCommandHandler(kCommandAddDevice, [this] { setup_.AddDevice(); });
+    frame.SetCommandHandler(kCommandDeleteDevice, [this] { setup_.DeleteDevice(); });
+    frame.SetCommandHandler(kCommandDetectDevices, [this] { RunDetectDialog(frame_); });
+    frame.SetCommandHandler(kCommandTestInstrument, [this] { OpenTestDialog(*this); });
+    frame.SetCommandHandler(kCommandShielding, [this] {
         const int depth = RunShieldDialog(frame_, InstrumentState.ShieldingDepth);
         if (depth >= 0) {
             SetShieldingDepth(static_cast<uint8_t>(depth));
         }
     });
-    frame.SetCommandHandler(kColours, [this] {
+    frame.SetCommandHandler(kCommandColours, [this] {
         RunColourDialog(frame_, ColourTable());
         mainWindow_.update();
         RepaintDisplay();
     });
-    frame.SetCommandHandler(kChat, [this] { OpenChat(Peer()); });
+    frame.SetCommandHandler(kCommandChat, [this] { OpenChat(Peer()); });
 }
 
 ChatPeer DeviceCommands::Peer() const {

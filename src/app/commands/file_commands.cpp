@@ -7,32 +7,22 @@
 #include "app/shell/display_view.h"
 #include "app/shell/main_frame_window.h"
 #include "app/shell/main_window.h"
+#include "ids/command_ids.h"
 #include "instrument/instrument_operations.h"
 #include "settings/colour_table.h"
 
 namespace k740 {
 
-namespace {
-
-constexpr int kCommandPrint = 104;
-constexpr int kCommandPrintSetUp = 114;
-constexpr int kCommandCopySamples = 121;
-constexpr int kCommandPreview = 123;
-constexpr int kCommandBitmap = 124;
-constexpr int kCommandBitmapWhite = 125;
-
-} // namespace
-
 FileCommands::FileCommands(TMainFrameWindow& frame, TMainWindow& window)
     : frame_(frame), window_(window), printout_(std::make_unique<TWindowPrintout>(&window)) {
-    frame.SetCommandHandler(kCommandCopySamples,
+    frame.SetCommandHandler(kCommandCopyTraceValues,
                             [this] { CopySamplesText(&frame_, *window_.DisplayView()); });
-    frame.SetCommandHandler(kCommandBitmap,
+    frame.SetCommandHandler(kCommandSaveDisplayBitmap,
                             [this] { SaveWindowBitmap(&frame_, *window_.DisplayView(), false); });
-    frame.SetCommandHandler(kCommandBitmapWhite,
+    frame.SetCommandHandler(kCommandSaveDisplayBitmapWhite,
                             [this] { SaveWindowBitmap(&frame_, *window_.DisplayView(), true); });
-    frame.SetCommandHandler(kCommandPrint, [this] { PrintProtocol(); });
-    frame.SetCommandHandler(kCommandPreview, [this] {
+    frame.SetCommandHandler(kCommandPrintProtocol, [this] { PrintProtocol(); });
+    frame.SetCommandHandler(kCommandPrintPreview, [this] {
         printout_->Preview([this] {
             return ProtocolSources{&window_.DisplayView()->Display(), &window_.Readout(),
                                    ColourTable()};

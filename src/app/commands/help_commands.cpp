@@ -18,6 +18,7 @@
 #include "app/resources/resource_library.h"
 #include "app/shell/main_frame_window.h"
 #include "help/help_window.h"
+#include "ids/command_ids.h"
 
 namespace k740 {
 
@@ -29,10 +30,6 @@ constexpr int kAboutDriverLine = 101;
 constexpr int kSupportMail = 101;
 constexpr int kSupportWeb = 102;
 constexpr int kOk = 1;
-constexpr int kCommandAbout = 110;
-constexpr int kCommandSupport = 118;
-constexpr int kCommandInformation = 126;
-constexpr int kCommandWebPage = 132;
 
 void OpenWebPage() {
     QDesktopServices::openUrl(QUrl(QString::fromStdString(Support().webPage)));
@@ -68,7 +65,7 @@ HelpCommands::HelpCommands(TMainFrameWindow& frame) : QObject(&frame), frame_(fr
         }
     }
     frame.SetCommandHandler(kCommandAbout, [this] { About(); });
-    frame.SetCommandHandler(kCommandSupport, [this] { TechnicalSupport(); });
+    frame.SetCommandHandler(kCommandTechnicalSupport, [this] { TechnicalSupport(); });
     frame.SetCommandHandler(kCommandInformation, [this] { Information(); });
     frame.SetCommandHandler(kCommandWebPage, [] { OpenWebPage(); });
     for (QMenu* menu : frame.menuBar()->findChildren<QMenu*>()) {

@@ -11,12 +11,11 @@
 #include "app/menu/viewer_launch.h"
 #include "app/shell/main_frame_window.h"
 #include "files/data_directory.h"
+#include "ids/command_ids.h"
 
 namespace k740 {
 
 namespace {
-constexpr int kCommandOpenRecording = 135;
-constexpr int kCommandOpenCurrentRecording = 136;
 // The recordings' suffixes .dta and .dtb, shown as the first filter.
 const char* const kRecordingFilter = "Data (*.dta or *dtb) (*.dt?);;All Files (*.*) (*)";
 } // namespace
@@ -38,7 +37,7 @@ bool StartViewer(QWidget* owner, const std::string& file) {
 }
 
 void BindViewerCommands(TMainFrameWindow& frame) {
-    frame.SetCommandHandler(kCommandOpenRecording, [&frame] {
+    frame.SetCommandHandler(kCommandOpenRollDataFile, [&frame] {
         const QString file =
             QFileDialog::getOpenFileName(&frame, QString(), QString(), kRecordingFilter, nullptr,
                                          QFileDialog::HideNameFilterDetails);

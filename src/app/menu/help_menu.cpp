@@ -3,23 +3,21 @@
 
 #include <cstdio>
 
+#include "ids/command_ids.h"
+
 namespace k740 {
 
 namespace {
-constexpr int kCommandExit = 105;
-constexpr int kCommandContents = 108;
-constexpr int kCommandUsingHelp = 109;
-constexpr int kCommandKeywordSearch = 127;
 constexpr const char* kExitTopic = "6012";
 } // namespace
 
 std::optional<HelpTarget> HelpForCommand(int command) {
     switch (command) {
-    case kCommandContents:
+    case kCommandHelpContents:
         return HelpTarget{HelpRequest::Contents, {}};
-    case kCommandUsingHelp:
+    case kCommandHelpOnUsingHelp:
         return HelpTarget{HelpRequest::UsingHelp, {}};
-    case kCommandKeywordSearch:
+    case kCommandHelpKeywordSearch:
         return HelpTarget{HelpRequest::Index, {}};
     default:
         return std::nullopt;

@@ -15,11 +15,11 @@ struct HelpTarget {
     bool operator==(const HelpTarget&) const = default;
 };
 
-// 108 contents, 109 help on using help, 127 the keyword index with an empty keyword; nothing
-// for any other command.
+// Help contents, help on using help, and the keyword index with an empty keyword for keyword
+// search (command ids in ids/command_ids.h); nothing for any other command.
 std::optional<HelpTarget> HelpForCommand(int command);
 
-// F1 on a highlighted menu item: the topic the command shows instead of acting (105: topic
+// F1 on a highlighted menu item: the topic the command shows instead of acting (Exit: topic
 // 6012); nothing when the command has no topic, and then it acts as if chosen.
 std::optional<HelpTarget> MenuHelpFor(int command);
 

@@ -22,6 +22,7 @@
 #include "app/startup/hardware_report.h"
 #include "app/startup/shell_flags.h"
 #include "app/widgets/ttipix.h"
+#include "ids/command_ids.h"
 #include "instrument/instrument_operations.h"
 #include "panels/roll_panel.h"
 #include "remote/client_protocol.h"
@@ -37,15 +38,7 @@ namespace {
 constexpr int kSplashTemplate = 3030;
 constexpr int kSplashCaption = 1054;
 constexpr int kFrameCaption = 1000;
-constexpr int kCommandExit = 105;
-constexpr int kCommandCompensation = 134;
-constexpr int kCommandLoadDefaultSettings = 111;
-constexpr int kCommandLoadSettings = 115;
-constexpr int kCommandSaveSettings = 102;
-constexpr int kCommandHelpBubbles = 119;
 const char* const kSettingsFilter = "Ini Files (*.ini);;All Files (*)";
-constexpr int kCommandCalculator = 133;
-constexpr int kCommandShapePrediction = 137;
 
 // Calls its action for every key, button and wheel event of the program: the user may have
 // changed a setting.
@@ -177,14 +170,14 @@ void OscilloscopeApp::BindCommands() {
     }
     frame_->SetCommandHandler(kCommandLoadDefaultSettings,
                               [this] { mainWindow_->Settings().LoadDefault(); });
-    frame_->SetCommandHandler(kCommandLoadSettings, [this] {
+    frame_->SetCommandHandler(kCommandLoadSettingsFromFile, [this] {
         const QString name =
             QFileDialog::getOpenFileName(frame_.get(), QString(), QString(), kSettingsFilter);
         if (!name.isEmpty()) {
             mainWindow_->Settings().Load(name.toStdString());
         }
     });
-    frame_->SetCommandHandler(kCommandSaveSettings, [this] {
+    frame_->SetCommandHandler(kCommandSaveSettingsToFile, [this] {
         const QString name =
             QFileDialog::getSaveFileName(frame_.get(), QString(), QString(), kSettingsFilter);
         if (name.isEmpty()) {
@@ -198,10 +191,10 @@ void OscilloscopeApp::BindCommands() {
     frame_->SetCommandHandler(kCommandCalculator, [] { TCalc::Open(); });
     frame_->SetCommandHandler(kCommandShapePrediction,
                               [this] { RunShpDialog(frame_.get(), shp_); });
-    frame_->SetCommandHandler(kCommandCompensation, [this] {
+    frame_->SetCommandHandler(kCommandCompensationGenerator, [this] {
         CompensationGeneratorOn = !CompensationGeneratorOn;
         CompensationGenerator(CompensationGeneratorOn ? 1 : 0);
-        frame_->Command(kCommandCompensation)->setChecked(CompensationGeneratorOn);
+        frame_->Command(kCommandCompensationGenerator)->setChecked(CompensationGeneratorOn);
         mainWindow_->DisplayView()->Display().Invalidate(true);
     });
 }
