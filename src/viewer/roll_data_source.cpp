@@ -43,7 +43,7 @@ void TRollDataSource::Close() {
         handle_ = -1;
     }
     open_ = false;
-    window_.reset();
+    window_ = SampleMemory();
     windowLength_ = 0;
     windowStart_ = 0;
     windowAllocated_ = 0;
@@ -105,7 +105,7 @@ bool TRollDataSource::Open(const std::string& fileName, bool useHalfMemory, bool
     // pages are touched only as samples arrive.
     const uint64_t body = fileSize_ > kRollHeaderSize ? fileSize_ - kRollHeaderSize : 0;
     windowAllocated_ = std::min(windowCapacity_, body);
-    window_.reset(new uint8_t[std::max<uint64_t>(windowAllocated_, 1)]);
+    window_ = SampleMemory(std::max<uint64_t>(windowAllocated_, 1));
     RollDecoder decoder(0, window_.get(), windowAllocated_);
     indexer_.Reserve(body);
     if (!Scan(kRollHeaderSize, fileSize_, &decoder)) {
@@ -278,7 +278,7 @@ bool TRollDataSource::Extend(uint64_t newSize) {
         want > windowLength_) {
         if (want > windowAllocated_) {
             const uint64_t grown = std::min(windowCapacity_, std::max(want, windowAllocated_ * 2));
-            std::unique_ptr<uint8_t[]> bigger(new uint8_t[grown]);
+            SampleMemory bigger(grown);
             std::memcpy(bigger.get(), window_.get(), windowLength_);
             window_ = std::move(bigger);
             windowAllocated_ = grown;

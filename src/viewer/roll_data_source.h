@@ -4,6 +4,7 @@
 #include "viewer/roll_index.h"
 #include "viewer/roll_pacer.h"
 #include "viewer/roll_time.h"
+#include "viewer/sample_memory.h"
 
 #include <cstdint>
 #include <functional>
@@ -120,7 +121,7 @@ private:
     uint64_t windowCapacity_ = 0; // the most the window may hold
     uint64_t windowAllocated_ = 0;
     std::vector<TimeBaseChange> changes_;
-    std::unique_ptr<uint8_t[]> window_;
+    SampleMemory window_;
     uint64_t windowLength_ = 0;
     uint64_t windowStart_ = 0;
     uint64_t windowLimit_ = 0;
