@@ -96,6 +96,8 @@ bool TRollDataSource::Open(const std::string& fileName, bool useHalfMemory, bool
     fileId_[0] = static_cast<uint64_t>(st.st_dev);
     fileId_[1] = static_cast<uint64_t>(st.st_ino);
     fileSize_ = static_cast<uint64_t>(st.st_size);
+    // The whole file is read front to back once: let the kernel read further ahead.
+    ::posix_fadvise(handle_, 0, 0, POSIX_FADV_SEQUENTIAL);
     // The record count at offset 0 is not needed: the body itself says what is there.
     windowCapacity_ = std::max(budget, kMinimumWindow);
     if (windowLimit_ > 0) {
