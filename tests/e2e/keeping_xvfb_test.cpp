@@ -1,15 +1,18 @@
 // Keeping what was measured, end to end: the program built as scope builds it, connected to the
 // virtual port service with a DC level of +1 V on A and -1 V on B, on a real X server. A waveform
 // is saved and loaded back through the data file panel, the display is exported as BMP and PNG
-// through the export command's dialog, and a roll-mode recording is made with the roll controls
-// and read back with the viewer's data source.
+// through the export command's dialog, the measuring protocol is printed to a PDF file through the
+// print command's dialogs as on a machine without printers, and a roll-mode recording is made with
+// the roll controls and read back with the viewer's data source.
 // Usage: keeping_xvfb_test SCREENSHOT_DIR; exit 0 when every check holds.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
@@ -158,6 +161,53 @@ void ExportPictures(OscilloscopeApp& app, TMainWindow& window) {
     window.SetAcquisitionEnabled(true);
 }
 
+// Answers the print command's dialogs as a user without a printer does: the protocol dialog with
+// OK, then the print dialog with printing to the PDF file `pdf`.
+void AnswerPrintDialogs(const QString& pdf) {
+    QTimer::singleShot(300, [pdf] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* print = qobject_cast<QPrintDialog*>(modal)) {
+            auto* destination = print->findChild<QComboBox*>("printers");
+            auto* file = print->findChild<QLineEdit*>("filename");
+            const int pdfEntry =
+                destination != nullptr ? destination->findText("PDF", Qt::MatchContains) : -1;
+            if (pdfEntry >= 0 && file != nullptr) {
+                destination->setCurrentIndex(pdfEntry);
+                file->setText(pdf);
+                print->accept();
+                return;
+            }
+            Check(false, "the print dialog offers printing to a PDF file");
+            print->reject();
+            return;
+        }
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->accept();
+        }
+        AnswerPrintDialogs(pdf);
+    });
+}
+
+void PrintProtocol(OscilloscopeApp& app, TMainWindow& window) {
+    const QString pdf = QString::fromStdString(DataDirectory()) + "protocol ü.pdf";
+    QFile::remove(pdf);
+    QAction* print = app.Frame()->Command(kCommandPrintProtocol);
+    Check(print != nullptr && print->isEnabled(), "the print command is there");
+    if (print == nullptr) {
+        return;
+    }
+    AnswerPrintDialogs(pdf);
+    print->trigger();
+    Check(window.AcquisitionEnabled(), "acquisition runs again after printing");
+    QFile file(pdf);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const qsizetype pages =
+        QString::fromLatin1(bytes).count(QRegularExpression("/Type\\s*/Page[^s]"));
+    std::printf("protocol: %lld bytes, %lld page(s)\n", static_cast<long long>(bytes.size()),
+                static_cast<long long>(pages));
+    Check(bytes.startsWith("%PDF") && pages == 1, "the protocol is a PDF file of one page");
+}
+
 std::vector<uint8_t> Samples(const std::string& path, std::vector<RollRecord>& records) {
     TRollDataSource source;
     std::vector<uint8_t> samples;
@@ -253,6 +303,7 @@ void Keep(OscilloscopeApp& app) {
     Shot(window, "panel");
     SaveAndLoadWaveform(window, root);
     ExportPictures(app, window);
+    PrintProtocol(app, window);
     RecordRoll(app, window, root);
 }
 
