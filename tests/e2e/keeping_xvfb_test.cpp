@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "app/commands/export_commands.h"
 #include "app/resources/resource_library.h"
 #include "app/shell/companion_libraries.h"
 #include "app/shell/display_view.h"
@@ -138,7 +137,9 @@ void ExportPictures(OscilloscopeApp& app, TMainWindow& window) {
          {Case{"display.bmp", false}, Case{"display.png", false}, Case{"white.bmp", true}}) {
         const QString path = QString::fromStdString(DataDirectory()) + c.name;
         AnswerFileDialog(path);
-        SaveWindowBitmap(app.Frame(), view, c.white);
+        app.Frame()
+            ->Command(c.white ? kCommandSaveDisplayBitmapWhite : kCommandSaveDisplayBitmap)
+            ->trigger();
         const QImage image(path);
         bool same = image.width() == Raster::kWidth && image.height() == Raster::kHeight;
         int blackTurnedWhite = 0;
