@@ -18,6 +18,8 @@ namespace {
 constexpr uint64_t kReservedMemory = 4194304;
 constexpr uint64_t kMinimumWindow = 1048576;
 constexpr uint64_t kPaceEvery = 1000;
+// Short spans are read in pieces this large, so that a few samples cost no long read.
+constexpr uint64_t kShortReadPiece = 16384;
 
 uint64_t MemoryBudget(bool useHalfMemory) {
     const long pages = ::sysconf(_SC_AVPHYS_PAGES);
@@ -127,7 +129,7 @@ bool TRollDataSource::Scan(uint64_t from, uint64_t to, RollDecoder* decoder) {
     uint64_t offset = from;
     const auto size = [this] { return CurrentSize(); };
     while (offset < to) {
-        const size_t piece = static_cast<size_t>(std::min<uint64_t>(16384, to - offset));
+        const size_t piece = static_cast<size_t>(std::min<uint64_t>(kLongReadPiece, to - offset));
         size_t got = 0;
         if (!ReadAt(offset, readBuffer_.data(), piece, got) || got < piece) {
             return false;
@@ -176,7 +178,7 @@ bool TRollDataSource::LoadWindow(uint64_t start) {
     const auto size = [this] { return CurrentSize(); };
     bool complete = true;
     while (decoder.Remaining() > 0) {
-        const size_t piece = static_cast<size_t>(std::min<uint64_t>(16384, decoder.Remaining()));
+        const size_t piece = static_cast<size_t>(std::min<uint64_t>(kLongReadPiece, decoder.Remaining()));
         size_t got = 0;
         if (!ReadAt(offset, readBuffer_.data(), piece, got) || got == 0) {
             complete = false;
@@ -214,7 +216,7 @@ bool TRollDataSource::DecodeFromFile(uint64_t first, uint64_t n, uint8_t* out) {
     while (decoder.Remaining() > 0) {
         // Plain samples take one byte each, so this rarely reads more than needed.
         const size_t piece =
-            static_cast<size_t>(std::min<uint64_t>(16384, decoder.Remaining() + 16));
+            static_cast<size_t>(std::min<uint64_t>(kShortReadPiece, decoder.Remaining() + 16));
         size_t got = 0;
         if (!ReadAt(offset, readBuffer_.data(), piece, got) || got == 0) {
             const uint64_t produced = decoder.Produced();

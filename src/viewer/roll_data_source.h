@@ -125,7 +125,10 @@ private:
     uint64_t windowLength_ = 0;
     uint64_t windowStart_ = 0;
     uint64_t windowLimit_ = 0;
-    std::vector<uint8_t> readBuffer_ = std::vector<uint8_t>(16384);
+    // Whole files and windows are read in pieces this large: a sixteenth of the system calls of
+    // 16 KiB pieces, with the kernel's read-ahead asked for more at a time.
+    static constexpr uint64_t kLongReadPiece = 262144;
+    std::vector<uint8_t> readBuffer_ = std::vector<uint8_t>(kLongReadPiece);
     int64_t origin_ = 0;
     OriginSegment segment_;
     RollPacer pacer_;
