@@ -14,6 +14,7 @@ const char* const kExtension[2] = {".dta", ".dtb"};
 void TRollRecorder::Open(const RollRecordingStart& start) {
     Close();
     previousRecorded_ = false;
+    samplesWritten_ = {};
     if (start.name.empty()) {
         return;
     }
@@ -51,8 +52,12 @@ void TRollRecorder::Append(int channel, uint16_t type, uint32_t value) {
 }
 
 void TRollRecorder::AppendSamples(int channel, const uint8_t* samples, int n) {
-    if (Writing(channel) &&
-        !writer_[channel]->AppendSamples(samples, static_cast<std::size_t>(n))) {
+    if (!Writing(channel)) {
+        return;
+    }
+    if (writer_[channel]->AppendSamples(samples, static_cast<std::size_t>(n))) {
+        samplesWritten_[channel] += static_cast<uint64_t>(n);
+    } else {
         Failed(channel);
     }
 }

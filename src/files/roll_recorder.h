@@ -32,6 +32,8 @@ public:
     bool BothOpen() const { return writer_[0] != nullptr && writer_[1] != nullptr; }
     bool AnyOpen() const { return writer_[0] != nullptr || writer_[1] != nullptr; }
     bool Writing(int channel) const;
+    // Samples of the channel written to its file since the recording was opened.
+    uint64_t SamplesWritten(int channel) const { return samplesWritten_[channel]; }
 
     // The samples of one block that arrived with the recording box ticked; the first block after
     // blocks that were not recorded is followed by a time-base record.
@@ -56,6 +58,7 @@ private:
 
     std::array<std::unique_ptr<TInOutFile>, 2> writer_;
     std::array<bool, 2> failed_{};
+    std::array<uint64_t, 2> samplesWritten_{};
     bool previousRecorded_ = false;
 };
 

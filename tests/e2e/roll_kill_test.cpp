@@ -1,8 +1,8 @@
-// Roll recordings survive a killed recorder: a scope-like process records both channels from the
-// virtual port service at the fastest roll rate and is killed with SIGKILL at random moments.
-// Every recording must open in the viewer's data source, hold at least every sample the recorder
-// had reported written, keep its record count equal to its records, and show the virtual
-// instrument's signal.
+// Roll recordings survive a killed program: the whole program, as scope builds it, records both
+// channels from the virtual port service at the fastest roll rate and is killed with SIGKILL at
+// random moments. Every recording must open in the viewer's data source, hold at least every
+// sample the program had reported written, keep its record count equal to its records, and show
+// the virtual instrument's signal.
 #include "files/roll_format.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
@@ -28,12 +28,16 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kKills = 20;
 constexpr uint64_t kSamplesPerSecond = 50000;
+// The time-base bar's position at 50 000 samples a second.
+constexpr uint32_t kFastestRoll = 21;
 
 class RollKillTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(temp_.Path().empty());
         setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+        setenv("K740_HOME", dir_.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
         std::ofstream(dir_ + "/signals") << "A sine frequency=2 amplitude=3\n"
                                             "B square frequency=5 amplitude=3\n";
         service_ = std::make_unique<ChildProcess>(std::vector<std::string>{
@@ -60,11 +64,15 @@ TEST_F(RollKillTest, EveryKilledRecordingOpensWithAtMostTheLastSecondMissing) {
     std::mt19937 random(20261216);
     std::uniform_int_distribution<int> lifetime(300, 2500);
     uint64_t worstMissing = 0;
+    int runsThatRecorded = 0;
     for (int run = 0; run < kKills; ++run) {
         const std::string name = "kill" + std::to_string(run);
-        ChildProcess recorder({BinDirectory() + "roll_recording_client", dir_, name, "0"});
+        ChildProcess recorder({BinDirectory() + "scope_roll_recorder", name});
         ASSERT_TRUE(recorder.Started());
-        ASSERT_EQ(recorder.ReadLine(20s), "init 1000") << run;
+        const auto opened = recorder.ReadLine(30s);
+        ASSERT_TRUE(opened && opened->rfind("recording ", 0) == 0)
+            << run << ": " << opened.value_or("(nothing)");
+        const std::string base = opened->substr(10);
         const auto killAt = Clock::now() + std::chrono::milliseconds(lifetime(random));
         uint64_t reported = 0;
         auto reportedAt = Clock::now();
@@ -77,11 +85,12 @@ TEST_F(RollKillTest, EveryKilledRecordingOpensWithAtMostTheLastSecondMissing) {
             }
         }
         recorder.Kill();
+        runsThatRecorded += reported > 0 ? 1 : 0;
         const auto sinceReport = Clock::now() - reportedAt;
         ASSERT_LT(sinceReport, 1s) << "the recorder reported within the last second";
 
         for (const char* extension : {".dta", ".dtb"}) {
-            const std::string path = dir_ + "/" + name + extension;
+            const std::string path = base + extension;
             TRollDataSource source;
             // Killed before its first report: nothing was recorded and nothing is lost; the
             // file may be missing, empty, or hold part of its opening records (the stored
@@ -100,7 +109,13 @@ TEST_F(RollKillTest, EveryKilledRecordingOpensWithAtMostTheLastSecondMissing) {
             ASSERT_GE(source.RecordCount(), 2u) << path;
             EXPECT_EQ(source.Record(0).type, RollMarkRange);
             EXPECT_EQ(source.Record(1).type, RollMarkTimeBase);
-            EXPECT_EQ(source.Record(1).value, 0u) << "fastest roll rate";
+            uint32_t timeBase = 0;
+            for (size_t i = 0; i < source.RecordCount(); ++i) {
+                if (source.Record(i).type == RollMarkTimeBase) {
+                    timeBase = source.Record(i).value;
+                }
+            }
+            EXPECT_EQ(timeBase, kFastestRoll) << path;
             if (source.SampleCount() >= kSamplesPerSecond / 2) { // a whole period of both
                 int lowest = 255, highest = 0;
                 for (uint64_t i = 0; i < source.SampleCount(); i += 97) {
@@ -112,6 +127,7 @@ TEST_F(RollKillTest, EveryKilledRecordingOpensWithAtMostTheLastSecondMissing) {
         }
     }
     RecordProperty("worst_missing_samples", std::to_string(worstMissing));
+    EXPECT_GE(runsThatRecorded, kKills / 2) << "most programs lived to report samples";
     EXPECT_LE(worstMissing, kSamplesPerSecond);
 }
 

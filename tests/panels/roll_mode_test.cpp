@@ -150,6 +150,8 @@ TEST_F(RollModeTest, RecordingReadsBackThroughTheViewer) {
     wantB.insert(wantB.end(), b1.begin(), b1.end());
     EXPECT_EQ(SamplesIn(directory_ + "rec.dta"), wantA);
     EXPECT_EQ(SamplesIn(directory_ + "rec.dtb"), wantB);
+    EXPECT_EQ(roll_.Recorder().SamplesWritten(0), wantA.size());
+    EXPECT_EQ(roll_.Recorder().SamplesWritten(1), wantB.size());
 
     const auto recordsA = RecordsIn(directory_ + "rec.dta");
     const std::vector<uint16_t> typesA = {RollMarkRange, RollMarkTimeBase, RollMarkTimeBase,
@@ -217,6 +219,8 @@ TEST_F(RollModeTest, FullDiskReportsOncePerFileAndKeepsWhatWasWritten) {
     for (const char* file : {"rec.dta", "rec.dtb"}) {
         const auto samples = SamplesIn(directory_ + file);
         ASSERT_EQ(samples.size(), 15000u) << file;
+        EXPECT_EQ(roll_.Recorder().SamplesWritten(file[6] == 'a' ? 0 : 1), 15000u)
+            << "failed writes are not counted as written";
         const auto& want = file[6] == 'a' ? a : b;
         EXPECT_TRUE(std::equal(want.begin(), want.end(), samples.begin() + 10000)) << file;
         std::vector<uint8_t> bytes(4);
