@@ -18,6 +18,7 @@
 #include "app/shell/display_view.h"
 #include "app/shell/main_window.h"
 #include "display/readout.h"
+#include "ids/control_ids.h"
 #include "instrument/instrument_lifecycle.h"
 #include "instrument/instrument_state.h"
 #include "panels/sweep_panel.h"
@@ -70,8 +71,8 @@ void BM_ClickToSetRange(benchmark::State& state) {
     form.resize(644, 449);
     CreateVerticalPanelView(&form, panel);
     form.show();
-    QWidget* plus = ControlById<QWidget>(&form, 5096);
-    QWidget* minus = ControlById<QWidget>(&form, 5095);
+    QWidget* plus = ControlById<QWidget>(&form, kControlRangePlus[0]);
+    QWidget* minus = ControlById<QWidget>(&form, kControlRangeMinus[0]);
     double total = 0;
     int n = 0;
     for (auto _ : state) {

@@ -11,7 +11,11 @@
 #include <functional>
 #include <map>
 
+#include "ids/bitmap_ids.h"
+
 namespace {
+
+using namespace k740;
 
 constexpr int kFaceWidth = 24;
 constexpr int kFaceHeight = 18;
@@ -215,30 +219,30 @@ std::map<int, std::pair<Glyph, bool>> Faces() {
         f[on] = {g, false};
         f[off] = {g, true};
     };
-    f[30001] = {[](P& p, C c) { Cursors(p, c, true); }, false};
-    f[30002] = {[](P& p, C c) { Cursors(p, c, false); }, false};
-    pair(30003, 30004, [](P& p, C c) { Text(p, c, "AV"); });
-    f[30005] = {[](P& p, C c) { Slope(p, c, true); }, false};
-    f[30006] = {[](P& p, C c) { Slope(p, c, false); }, false};
-    f[30007] = {[](P& p, C c) { Sine(p, c); }, false};
-    f[30008] = {[](P& p, C c) { Dc(p, c); }, false};
-    f[30009] = {[](P& p, C c) { LevelToMiddle(p, c); }, false};
-    f[30010] = {[](P& p, C c) { Text(p, c, "1:10", 8); }, false};
-    f[30011] = {[](P& p, C c) { Text(p, c, "1:1", 8); }, false};
-    f[30050] = {[](P& p, C c) { Text(p, c, "1:100", 7); }, false};
-    f[30012] = {[](P& p, C c) { Sign(p, c, true); }, false};
-    f[30013] = {[](P& p, C c) { Sign(p, c, false); }, false};
-    f[30018] = {[](P& p, C c) { Run(p, c); }, false};
-    f[30039] = {[](P& p, C c) { Stop(p, c); }, false};
-    pair(30019, 30020, [](P& p, C c) { Shield(p, c); });
-    f[30022] = {[](P& p, C c) { Folder(p, c); }, false};
-    f[30030] = {[](P& p, C c) { Grid(p, c); }, false};
-    pair(30031, 30032, [](P& p, C c) { Peak(p, c, "MAX", 2); });
-    pair(30033, 30034, [](P& p, C c) { Mean(p, c); });
-    pair(30035, 30036, [](P& p, C c) { Peak(p, c, "MIN", 14); });
-    f[30048] = {[](P& p, C c) { Arrow(p, c, true); }, false};
-    f[30049] = {[](P& p, C c) { Arrow(p, c, false); }, false};
-    pair(30056, 30055, [](P& p, C c) { Ground(p, c); });
+    f[kBitmapHorizontalCursors] = {[](P& p, C c) { Cursors(p, c, true); }, false};
+    f[kBitmapVerticalCursors] = {[](P& p, C c) { Cursors(p, c, false); }, false};
+    pair(kBitmapAutoVerticalOn, kBitmapAutoVerticalOff, [](P& p, C c) { Text(p, c, "AV"); });
+    f[kBitmapRisingSlope] = {[](P& p, C c) { Slope(p, c, true); }, false};
+    f[kBitmapFallingSlope] = {[](P& p, C c) { Slope(p, c, false); }, false};
+    f[kBitmapAcCoupling] = {[](P& p, C c) { Sine(p, c); }, false};
+    f[kBitmapDcCoupling] = {[](P& p, C c) { Dc(p, c); }, false};
+    f[kBitmapLevelToMiddle] = {[](P& p, C c) { LevelToMiddle(p, c); }, false};
+    f[kBitmapProbe1To10] = {[](P& p, C c) { Text(p, c, "1:10", 8); }, false};
+    f[kBitmapProbe1To1] = {[](P& p, C c) { Text(p, c, "1:1", 8); }, false};
+    f[kBitmapProbe1To100] = {[](P& p, C c) { Text(p, c, "1:100", 7); }, false};
+    f[kBitmapRangePlus] = {[](P& p, C c) { Sign(p, c, true); }, false};
+    f[kBitmapRangeMinus] = {[](P& p, C c) { Sign(p, c, false); }, false};
+    f[kBitmapStartRunning] = {[](P& p, C c) { Run(p, c); }, false};
+    f[kBitmapStartStopped] = {[](P& p, C c) { Stop(p, c); }, false};
+    pair(kBitmapShieldingOn, kBitmapShieldingOff, [](P& p, C c) { Shield(p, c); });
+    f[kBitmapBrowse] = {[](P& p, C c) { Folder(p, c); }, false};
+    f[kBitmapGrid] = {[](P& p, C c) { Grid(p, c); }, false};
+    pair(kBitmapPeakMaximumOn, kBitmapPeakMaximumOff, [](P& p, C c) { Peak(p, c, "MAX", 2); });
+    pair(kBitmapPeakMeanOn, kBitmapPeakMeanOff, [](P& p, C c) { Mean(p, c); });
+    pair(kBitmapPeakMinimumOn, kBitmapPeakMinimumOff, [](P& p, C c) { Peak(p, c, "MIN", 14); });
+    f[kBitmapUpArrow] = {[](P& p, C c) { Arrow(p, c, true); }, false};
+    f[kBitmapDownArrow] = {[](P& p, C c) { Arrow(p, c, false); }, false};
+    pair(kBitmapGroundOn, kBitmapGroundOff, [](P& p, C c) { Ground(p, c); });
     return f;
 }
 
@@ -334,9 +338,9 @@ int main(int argc, char** argv) {
     }
     const auto faces = Faces();
     bool ok = true;
-    for (int id = 30001; id <= 30056; ++id) {
+    for (int id = kBitmapFirst; id <= kBitmapLast; ++id) {
         QImage image;
-        if (id == 30017) {
+        if (id == kBitmapHelpBubbleGround) {
             image = BubbleGround();
         } else if (auto it = faces.find(id); it != faces.end()) {
             image = Face(it->second.first, it->second.second);
@@ -345,7 +349,7 @@ int main(int argc, char** argv) {
         }
         ok = Save(image, out.filePath(QString("bitmaps/%1.png").arg(id))) && ok;
     }
-    ok = Save(Pointer(), out.filePath("pointers/30000.png")) && ok;
-    ok = Save(FrameIcon(), out.filePath("icons/3000.png")) && ok;
+    ok = Save(Pointer(), out.filePath(QString("pointers/%1.png").arg(kPointerDisplay))) && ok;
+    ok = Save(FrameIcon(), out.filePath(QString("icons/%1.png").arg(kIconFrame))) && ok;
     return ok ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 
 #include "display/format.h"
 #include "display/tdisplay.h"
+#include "ids/control_ids.h"
 #include "texts/texts.h"
 
 #include <cmath>
@@ -30,10 +31,10 @@ bool ValidChannel(int channel) {
 ReadoutModel::ReadoutModel(FunctionQuery functions) : functions_(std::move(functions)) {
     for (int channel = 0; channel < 2; ++channel) {
         for (int item = 0; item < 4; ++item)
-            controls_[channel * 4 + item].id = kChannelControlIds[channel] + item;
+            controls_[channel * 4 + item].id = kControlChannelTexts[channel] + item;
     }
     for (int item = 0; item < 4; ++item)
-        controls_[8 + item].id = kTimeControlId + item;
+        controls_[8 + item].id = kControlTimeTexts + item;
 }
 
 void ReadoutModel::SetControlListener(ControlListener listener) {

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "ids/control_ids.h"
+
 namespace k740 {
 
 // Items of a channel group (A..D) and of the time group.
@@ -15,9 +17,6 @@ constexpr int kTimeGroup = 4;
 // Cursor slots of StoreCursor: levels are 255 - y, positions are display x.
 enum CursorSlot { kCursorH1 = 0, kCursorH2 = 1, kCursorV1 = 2, kCursorV2 = 3, kCursorRef = 4 };
 
-// Control ids of the twelve static texts in the main window.
-constexpr int kChannelControlIds[2] = {5069, 5073}; // first of four per channel
-constexpr int kTimeControlId = 5085;                // first of four
 // The display-channel function that draws A against B.
 constexpr int kFunctionXY = 6;
 // The function-library text that leaves a channel's read-outs in place.
@@ -61,7 +60,8 @@ public:
     // group 0..3 = channels A..D, 4 = time; item by ChannelItem or TimeItem.
     const std::string& String(int group, int item) const { return strings_[group][item]; }
     const std::string& VoltmeterText(int channel) const { return voltmeterTexts_[channel]; }
-    // Control by id (5069..5076, 5085..5088); nullptr for any other id.
+    // Control by id (four from each of kControlChannelTexts and from kControlTimeTexts); nullptr
+    // for any other id.
     const ReadoutControl* Control(int id) const;
 
     double MillivoltsPerPixel(int channel) const { return millivoltsPerPixel_[channel]; }

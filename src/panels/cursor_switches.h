@@ -11,14 +11,6 @@
 
 namespace k740 {
 
-// Control ids of the switches.
-constexpr int kGridSwitchId = 5000;
-constexpr int kCursorHSwitchId = 5001;
-constexpr int kCursorXSwitchId = 5002;
-constexpr int kCursorRefSwitchId = 5003;
-constexpr int kCursorVSwitchId = 5004;
-constexpr int kCursorTrcSwitchId = 5129;
-
 // Where the switch states are kept; by default section Cursor of the settings file.
 struct CursorSwitchStore {
     std::function<int(CursorSwitch)> read = [](CursorSwitch w) {

@@ -24,8 +24,8 @@ public:
     virtual void RedrawLevelMarks() = 0;
 
     // The mode switch: HT off, hardware mode, time-base bar range, the panels' roll controls,
-    // the process-wide flag, the switch caption and menu command 136, then the re-applied time
-    // base and a repaint.
+    // the process-wide flag, the switch caption and the menu command that opens the current
+    // recording, then the re-applied time base and a repaint.
     virtual bool HtOn() const = 0;
     virtual bool HasHtSwitch() const = 0;
     virtual void SwitchHtOff() = 0;

@@ -35,7 +35,7 @@ struct RollPanelLinks {
     std::function<void(bool roll)> showRollControls;
     // The process-wide flag the panels and the acquisition step read.
     std::function<void(bool active)> setRollModeActive;
-    // Menu command 136, which opens the current recording.
+    // The menu command that opens the current recording.
     std::function<void(bool enable)> enableViewRecording;
 };
 

@@ -46,7 +46,7 @@ public:
     virtual bool RollModeActive() const = 0;
     // The roll-mode display switch goes off (roll mode ends).
     virtual void EndRollMode() = 0;
-    // Dialog item 29029 and the trigger lamp: shown in the equivalent-time range.
+    // The main window's ETS label and the trigger lamp: shown in the equivalent-time range.
     virtual void ShowEquivalentTimeItems(bool on) = 0;
     // Hold: the main window's acquisition-enabled flag (its state reset) and HoldActive.
     virtual void SetAcquisitionEnabled(bool on) = 0;

@@ -17,7 +17,9 @@
 #include "app/shell/main_frame_window.h"
 #include "app/shell/main_window.h"
 #include "app/startup/shell_flags.h"
+#include "ids/bitmap_ids.h"
 #include "ids/command_ids.h"
+#include "ids/control_ids.h"
 #include "settings/colour_table.h"
 #include "settings/settings_keys.h"
 #include "support/qt_test_environment.h"
@@ -34,10 +36,10 @@ TEST(Resources, TemplatesCarryTheirControlIds) {
         std::vector<int> controls;
         bool dialog;
     } cases[] = {
-        {3000, {6001, 5069, 5072, 5073, 5076, 5085, 5088, 5109, 5110, 5120, 5121}, false},
-        {3005, {1, 2}, true},
-        {3020, {1}, true},
-        {3030, {100, 101}, true},
+        {kTemplateMainWindow, {kControlDisplayPlace, kControlDeviceInUse}, false},
+        {kTemplateExit, {kControlOk, kControlCancel}, true},
+        {kTemplateCableCheck, {kControlOk}, true},
+        {kTemplateSplash, {100, 101}, true}, // the picture and the text
     };
     for (const auto& c : cases) {
         std::unique_ptr<QWidget> form(LoadTemplate(c.id));
@@ -49,15 +51,120 @@ TEST(Resources, TemplatesCarryTheirControlIds) {
                 << c.id << " control " << control;
         }
     }
-    std::unique_ptr<QWidget> main(LoadTemplate(3000));
-    const QWidget* strip = ControlById<QWidget>(main.get(), 6001);
+    std::unique_ptr<QWidget> main(LoadTemplate(kTemplateMainWindow));
+    const QWidget* strip = ControlById<QWidget>(main.get(), kControlDisplayPlace);
     EXPECT_EQ(strip->geometry(), QRect(72, 40, 500, 256)) << "the display's place";
-    EXPECT_NE(ControlById<QComboBox>(main.get(), 5120), nullptr);
     EXPECT_EQ(LoadTemplate(2999), nullptr);
 }
 
+// Every control of the main window that the program takes from the template is there with the
+// class the program expects; the controls the program makes itself are not, so none is doubled.
+TEST(Resources, MainTemplateHoldsEveryControlTheProgramNamesWithItsClass) {
+    std::unique_ptr<QWidget> main(LoadTemplate(kTemplateMainWindow));
+    ASSERT_NE(main, nullptr);
+    // A switch takes the place and caption of a push button and the button goes.
+    const char* const kSwitch = "QPushButton";
+    std::vector<std::pair<int, const char*>> expected = {
+        {kControlDisplayPlace, "QFrame"},
+        {kControlEtsLabel, "QLabel"},
+        {kControlLineMode, kSwitch},
+        {kControlConverterLimits, kSwitch},
+        {kControlTimeBaseBar, "QScrollBar"},
+        {kControlNormalTimeLabel, kSwitch},
+        {kControlRollTimeLabel, kSwitch},
+        {kControlSweepBar, "QScrollBar"},
+        {kControlSweepStepMinus, kSwitch},
+        {kControlSweepStepPlus, kSwitch},
+        {kControlBSweep, kSwitch},
+        {kControlFullMemory, kSwitch},
+        {kControlMemoryLength, "QLineEdit"},
+        {kControlStart, kSwitch},
+        {kControlTriggerMode, kSwitch},
+        {kControlLevelToMiddle, kSwitch},
+        {kControlHtMode, kSwitch},
+        {kControlHtLength, "QLineEdit"},
+        {kControlHtLengthUp, kSwitch},
+        {kControlHtLengthDown, kSwitch},
+        {kControlFilter, kSwitch},
+        {kControlFilterConstant, "QLineEdit"},
+        {kControlFilterConstantUp, kSwitch},
+        {kControlFilterConstantDown, kSwitch},
+        {kControlFilterTimeUnit, "QComboBox"},
+        {kControlCounter, kSwitch},
+        {kControlCounterConstant, "QLineEdit"},
+        {kControlCounterConstantUp, kSwitch},
+        {kControlCounterConstantDown, kSwitch},
+        {kControlTriggerLamp, kSwitch},
+        {kControlStatusLamp, kSwitch},
+        {kControlTimeLengthLabel, "QLabel"},
+        {kControlTimeLength, "QLineEdit"},
+        {kControlTimeLengthUp, kSwitch},
+        {kControlTimeLengthDown, kSwitch},
+        {kControlHold, kSwitch},
+        {kControlBrowseSave, kSwitch},
+        {kControlBrowseLoad, kSwitch},
+        {kControlSaveName, "QLineEdit"},
+        {kControlLoadName, "QLineEdit"},
+        {kControlSaveNumber, "QLineEdit"},
+        {kControlLoadNumber, "QLineEdit"},
+        {kControlSaveNumberUp, kSwitch},
+        {kControlSaveNumberDown, kSwitch},
+        {kControlLoadNumberUp, kSwitch},
+        {kControlLoadNumberDown, kSwitch},
+        {kControlSave, kSwitch},
+        {kControlLoad, kSwitch},
+        {kControlAutoSave, "QCheckBox"},
+        {kControlRollMode, kSwitch},
+        {kControlRollSpeed, "QScrollBar"},
+        {kControlRollRecord, "QCheckBox"},
+        {kControlRollRecordName, "QLineEdit"},
+        {kControlDeviceInUse, "QComboBox"},
+        {kControlOtherDevices, "QComboBox"},
+    };
+    for (int id : kControlChannel) {
+        expected.emplace_back(id, kSwitch);
+    }
+    for (int ch = 0; ch < 2; ++ch) {
+        for (int id : {kControlProbeRatio[ch], kControlCoupling[ch], kControlAutoVertical[ch],
+                       kControlRangeMinus[ch], kControlRangePlus[ch], kControlShielding[ch],
+                       kControlGround[ch], kControlTriggerFilter[ch], kControlChannelColour[ch]}) {
+            expected.emplace_back(id, kSwitch);
+        }
+        for (int item = 0; item < 4; ++item) {
+            expected.emplace_back(kControlChannelTexts[ch] + item, "QLabel");
+        }
+    }
+    for (int item = 0; item < 4; ++item) {
+        expected.emplace_back(kControlTimeTexts + item, "QLabel");
+    }
+    for (int source = 0; source < 3; ++source) {
+        for (int id :
+             {kControlFirstSlope[source], kControlFirstSource[source], kControlSecondSlope[source],
+              kControlSecondSource[source], kControlPeak[source]}) {
+            expected.emplace_back(id, kSwitch);
+        }
+    }
+    for (const auto& [id, className] : expected) {
+        const QWidget* control = ControlById<QWidget>(main.get(), id);
+        ASSERT_NE(control, nullptr) << "control " << id;
+        EXPECT_STREQ(control->metaObject()->className(), className) << "control " << id;
+    }
+
+    std::vector<int> madeByTheProgram = {kControlDisplay,           kControlGrid,
+                                         kControlHorizontalCursors, kControlLinkCursors,
+                                         kControlReferenceCursor,   kControlVerticalCursors,
+                                         kControlTrackCursors};
+    for (int ch = 0; ch < 2; ++ch) {
+        madeByTheProgram.push_back(kControlFinePosition[ch]);
+        madeByTheProgram.push_back(kControlCoarseOffset[ch]);
+    }
+    for (int id : madeByTheProgram) {
+        EXPECT_EQ(ControlById<QWidget>(main.get(), id), nullptr) << "control " << id;
+    }
+}
+
 TEST(Resources, MainTemplateIsOneFrontPanelOfSeparateAreas) {
-    std::unique_ptr<QWidget> main(LoadTemplate(3000));
+    std::unique_ptr<QWidget> main(LoadTemplate(kTemplateMainWindow));
     ASSERT_NE(main, nullptr);
     const QRect client(0, 0, 644, 449);
     EXPECT_EQ(main->size(), client.size());
@@ -82,15 +189,33 @@ TEST(Resources, MainTemplateIsOneFrontPanelOfSeparateAreas) {
 }
 
 TEST(Resources, EverySwitchBitmapThePointerAndTheIconArePresent) {
-    for (int id = 30001; id <= 30056; ++id) {
+    for (int id = kBitmapFirst; id <= kBitmapLast; ++id) {
         const QPixmap bitmap = BitmapById(id);
         ASSERT_FALSE(bitmap.isNull()) << id;
-        if (id != 30017) {
+        if (id != kBitmapHelpBubbleGround) {
             EXPECT_EQ(bitmap.size(), QSize(24, 18)) << id;
         }
     }
-    // Faces in use have something drawn on them; an on/off pair differs.
-    for (int id : {30001, 30005, 30018, 30030, 30048, 30056}) {
+    // Every face the program shows has something drawn on it; an on/off pair differs.
+    const std::pair<int, int> faces[] = {
+        {kBitmapHorizontalCursors, kBitmapVerticalCursors},
+        {kBitmapAutoVerticalOn, kBitmapAutoVerticalOff},
+        {kBitmapRisingSlope, kBitmapFallingSlope},
+        {kBitmapAcCoupling, kBitmapDcCoupling},
+        {kBitmapProbe1To1, kBitmapProbe1To10},
+        {kBitmapProbe1To100, kBitmapProbe1To10},
+        {kBitmapRangePlus, kBitmapRangeMinus},
+        {kBitmapStartRunning, kBitmapStartStopped},
+        {kBitmapShieldingOn, kBitmapShieldingOff},
+        {kBitmapPeakMaximumOn, kBitmapPeakMaximumOff},
+        {kBitmapPeakMeanOn, kBitmapPeakMeanOff},
+        {kBitmapPeakMinimumOn, kBitmapPeakMinimumOff},
+        {kBitmapUpArrow, kBitmapDownArrow},
+        {kBitmapGroundOn, kBitmapGroundOff},
+        {kBitmapGrid, kBitmapBrowse},
+        {kBitmapLevelToMiddle, kBitmapHelpBubbleGround},
+    };
+    auto opaquePixels = [](int id) {
         const QImage face = BitmapById(id).toImage();
         int opaque = 0;
         for (int y = 0; y < face.height(); ++y) {
@@ -98,13 +223,18 @@ TEST(Resources, EverySwitchBitmapThePointerAndTheIconArePresent) {
                 opaque += qAlpha(face.pixel(x, y)) > 128;
             }
         }
-        EXPECT_GT(opaque, 10) << id;
+        return opaque;
+    };
+    for (const auto& [first, second] : faces) {
+        EXPECT_GT(opaquePixels(first), 10) << first;
+        EXPECT_GT(opaquePixels(second), 10) << second;
+        EXPECT_NE(BitmapById(first).toImage(), BitmapById(second).toImage())
+            << first << " and " << second;
     }
-    EXPECT_NE(BitmapById(30031).toImage(), BitmapById(30032).toImage());
-    EXPECT_TRUE(BitmapById(30000).isNull()) << "30000 is a pointer, not a bitmap";
-    EXPECT_TRUE(BitmapById(30057).isNull());
-    EXPECT_FALSE(IconById(3000).isNull());
-    const QCursor pointer = PointerById(30000);
+    EXPECT_TRUE(BitmapById(kPointerDisplay).isNull()) << "a pointer, not a bitmap";
+    EXPECT_TRUE(BitmapById(kBitmapLast + 1).isNull());
+    EXPECT_FALSE(IconById(kIconFrame).isNull());
+    const QCursor pointer = PointerById(kPointerDisplay);
     EXPECT_EQ(pointer.shape(), Qt::BitmapCursor);
     EXPECT_EQ(pointer.hotSpot(), QPoint(16, 16));
     EXPECT_EQ(PointerById(1).shape(), Qt::ArrowCursor);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include "app/dialogs/device_dialogs.h"
 #include "app/dialogs/tool_dialogs.h"
 #include "app/resources/resource_library.h"
+#include "ids/control_ids.h"
 #include "support/qt_test_environment.h"
 #include "texts/texts.h"
 
@@ -43,22 +45,130 @@ void Click(QWidget* dialog, int id) {
     button->click();
 }
 
+// Every control the program names in a dialog template is there with the class it is used as;
+// those the program makes itself are not, so none is doubled.
+TEST(DialogTemplates, EachHoldsTheControlsTheProgramNamesWithTheirClasses) {
+    struct Control {
+        int id;
+        const char* className;
+    };
+    const Control ok{kControlOk, "QPushButton"};
+    const Control cancel{kControlCancel, "QPushButton"};
+    std::vector<Control> colours = {{kControlColoursDefaults, "QPushButton"}, ok, cancel};
+    for (const ColourButton& entry : kColourButtons) {
+        colours.push_back({entry.button, "QPushButton"});
+        colours.push_back({entry.swatch, "QFrame"});
+    }
+    std::vector<Control> print = {{kControlPrintVertical, "QCheckBox"},
+                                  {kControlPrintHorizontal, "QCheckBox"},
+                                  {kControlPrintReference, "QCheckBox"},
+                                  {kControlPrintGrid, "QCheckBox"},
+                                  {kControlPrintBlack, "QRadioButton"},
+                                  {kControlPrintColour, "QRadioButton"},
+                                  {kControlPrintPreview, "QPushButton"},
+                                  ok,
+                                  cancel};
+    for (int channel = 0; channel < 4; ++channel) {
+        print.push_back({kControlPrintFirstTrace + channel, "QCheckBox"});
+        print.push_back({kControlPrintFirstLoadedTrace + channel, "QCheckBox"});
+    }
+    const struct {
+        int id;
+        std::vector<Control> controls;
+        std::vector<int> madeByTheProgram;
+    } cases[] = {
+        {kTemplateColours, colours, {}},
+        {kTemplateAbout, {{kControlAboutDriverLine, "QLabel"}, ok}, {}},
+        {kTemplateDevice,
+         {{kControlDeviceName, "QLineEdit"},
+          {kControlDeviceType, "QComboBox"},
+          {kControlDeviceVersion, "QComboBox"},
+          {kControlDevicePortBase, "QComboBox"},
+          {kControlDeviceCode, "QComboBox"},
+          {kControlDeviceModeButton, "QPushButton"},
+          {kControlDeviceServer, "QLineEdit"},
+          {kControlDevicePort, "QLineEdit"},
+          {kControlDeviceRemote, "QCheckBox"},
+          ok,
+          cancel},
+         {}},
+        {kTemplateTechnicalSupport,
+         {{kControlSupportMail, "QPushButton"}, {kControlSupportWebPage, "QPushButton"}, ok},
+         {}},
+        {kTemplateExit, {ok, cancel}, {}},
+        {kTemplateShielding, {{kControlShieldingDepth, "QComboBox"}, ok, cancel}, {}},
+        {kTemplateDetection,
+         {{kControlDetectionList, "QListWidget"},
+          {kControlDetectionFirstPortMode, "QCheckBox"},
+          {kControlDetectionSecondPortMode, "QCheckBox"},
+          ok},
+         {}},
+        {kTemplateDeviceMode,
+         {{kControlModeStandard, "QRadioButton"},
+          {kControlModeExtended, "QRadioButton"},
+          {kControlModeCode, "QComboBox"},
+          ok,
+          cancel},
+         {}},
+        {kTemplateDeleteDevice, {{kControlDeleteDeviceList, "QComboBox"}, ok, cancel}, {}},
+        {kTemplateInstrumentTest,
+         {{kControlTestInstructions, "QPlainTextEdit"}, {kControlTestApply, "QPushButton"}},
+         {}},
+        {kTemplateWait, {}, {}},
+        {kTemplatePrintProtocol, print, {}},
+        {kTemplateInformation, {ok}, {}},
+        {kTemplateCableCheck, {ok}, {}},
+        {kTemplateCalculator, {{kControlCalculatorReadOut, "QLabel"}}, {}},
+        {kTemplateShapePrediction,
+         {{kControlShapePredictionLevel, "QComboBox"},
+          {kControlShapePredictionMiddle, "QPushButton"},
+          ok,
+          cancel},
+         {}},
+        {kTemplateChat,
+         {{kControlChatLine, "QLineEdit"}, {kControlChatSend, "QPushButton"}},
+         {kControlChatHistory}},
+        {kTemplateConnect,
+         {{kControlConnectServer, "QLabel"},
+          {kControlConnectPort, "QLabel"},
+          {kControlConnectEdit, "QPushButton"},
+          cancel},
+         {}},
+        {kTemplateConnecting, {}, {kControlConnectingProgress}},
+        {kTemplateVoltmeter, {}, {kControlVoltmeterReadOut}},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<QWidget> form(LoadTemplate(c.id));
+        ASSERT_NE(qobject_cast<QDialog*>(form.get()), nullptr) << "template " << c.id;
+        for (const Control& control : c.controls) {
+            const QWidget* item = ControlById<QWidget>(form.get(), control.id);
+            ASSERT_NE(item, nullptr) << "template " << c.id << " control " << control.id;
+            EXPECT_STREQ(item->metaObject()->className(), control.className)
+                << "template " << c.id << " control " << control.id;
+        }
+        for (int id : c.madeByTheProgram) {
+            EXPECT_EQ(ControlById<QWidget>(form.get(), id), nullptr)
+                << "template " << c.id << " control " << id;
+        }
+    }
+}
+
 TEST(DeviceDialog, OkTakesTheFieldsAndCancelNothing) {
     TDevice device;
     device.Name = "Bench";
     device.EppBase = 0x378;
     device.Code = 2;
     WhenModal([](QWidget* dialog) {
-        ControlById<QComboBox>(dialog, 104)->setCurrentIndex(3);
-        ControlById<QComboBox>(dialog, 105)->setCurrentIndex(5);
-        auto* remote = ControlById<QCheckBox>(dialog, 111);
-        EXPECT_FALSE(ControlById<QLineEdit>(dialog, 109)->isEnabled());
+        ControlById<QComboBox>(dialog, kControlDevicePortBase)->setCurrentIndex(3);
+        ControlById<QComboBox>(dialog, kControlDeviceCode)->setCurrentIndex(5);
+        auto* remote = ControlById<QCheckBox>(dialog, kControlDeviceRemote);
+        EXPECT_FALSE(ControlById<QLineEdit>(dialog, kControlDeviceServer)->isEnabled());
         remote->click();
-        EXPECT_TRUE(ControlById<QLineEdit>(dialog, 109)->isEnabled());
-        ControlById<QLineEdit>(dialog, 109)->setText("hub.example");
-        ControlById<QLineEdit>(dialog, 110)->setText("4000");
-        ControlById<QLineEdit>(dialog, 101)->setText("A name longer than fourteen");
-        Click(dialog, 1);
+        EXPECT_TRUE(ControlById<QLineEdit>(dialog, kControlDeviceServer)->isEnabled());
+        ControlById<QLineEdit>(dialog, kControlDeviceServer)->setText("hub.example");
+        ControlById<QLineEdit>(dialog, kControlDevicePort)->setText("4000");
+        ControlById<QLineEdit>(dialog, kControlDeviceName)->setText("A name longer than fourteen");
+        Click(dialog, kControlOk);
     });
     ASSERT_TRUE(RunDeviceDialog(nullptr, device));
     EXPECT_EQ(device.EppBase, 0x2BC);
@@ -70,9 +180,9 @@ TEST(DeviceDialog, OkTakesTheFieldsAndCancelNothing) {
 
     const TDevice before = device;
     WhenModal([](QWidget* dialog) {
-        ControlById<QComboBox>(dialog, 104)->setCurrentIndex(0);
-        ControlById<QCheckBox>(dialog, 111)->click();
-        Click(dialog, 2);
+        ControlById<QComboBox>(dialog, kControlDevicePortBase)->setCurrentIndex(0);
+        ControlById<QCheckBox>(dialog, kControlDeviceRemote)->click();
+        Click(dialog, kControlCancel);
     });
     EXPECT_FALSE(RunDeviceDialog(nullptr, device));
     EXPECT_EQ(device.EppBase, before.EppBase);
@@ -81,29 +191,39 @@ TEST(DeviceDialog, OkTakesTheFieldsAndCancelNothing) {
 
 TEST(ToolDialogs, ShieldingItemIsTheDepthAndDeleteGivesTheIndex) {
     WhenModal([](QWidget* dialog) {
-        auto* list = ControlById<QComboBox>(dialog, 101);
+        auto* list = ControlById<QComboBox>(dialog, kControlShieldingDepth);
         EXPECT_EQ(list->currentIndex(), 1);
         list->setCurrentIndex(list->findText("64"));
-        Click(dialog, 1);
+        Click(dialog, kControlOk);
     });
     EXPECT_EQ(RunShieldDialog(nullptr, 1), 5);
-    WhenModal([](QWidget* dialog) { Click(dialog, 2); });
+    WhenModal([](QWidget* dialog) { Click(dialog, kControlCancel); });
     EXPECT_EQ(RunShieldDialog(nullptr, 1), -1);
 
     WhenModal([](QWidget* dialog) {
-        ControlById<QComboBox>(dialog, 101)->setCurrentIndex(2);
-        Click(dialog, 1);
+        ControlById<QComboBox>(dialog, kControlDeleteDeviceList)->setCurrentIndex(2);
+        Click(dialog, kControlOk);
     });
     EXPECT_EQ(RunDeleteDialog(nullptr, {"a", "b", "c"}), std::optional<int>(2));
+}
+
+// The colour dialog's button that sets the given table entry first.
+int ColourButtonOf(ColourSlot slot) {
+    for (const ColourButton& entry : kColourButtons) {
+        if (entry.entries[0] == slot) {
+            return entry.button;
+        }
+    }
+    return 0;
 }
 
 TEST(ColourDialog, CursorButtonSetsBothCursorsOfItsPairAndCancelKeepsChanges) {
     ColourValues table = DefaultColours();
     const ColourValues before = table;
     WhenModal([](QWidget* dialog) {
-        Click(dialog, 105);
-        Click(dialog, 108);
-        Click(dialog, 2);
+        Click(dialog, ColourButtonOf(ColourSlot::CursorH1));
+        Click(dialog, ColourButtonOf(ColourSlot::Grid));
+        Click(dialog, kControlCancel);
     });
     RunColourDialog(nullptr, table, [](const QColor&, QWidget*) { return QColor(10, 20, 30); });
     const std::uint32_t chosen = MakeRgb(10, 20, 30);
@@ -114,8 +234,8 @@ TEST(ColourDialog, CursorButtonSetsBothCursorsOfItsPairAndCancelKeepsChanges) {
     EXPECT_EQ(table[Index(ColourSlot::CursorV2)], before[Index(ColourSlot::CursorV2)]);
 
     WhenModal([](QWidget* dialog) {
-        Click(dialog, 120);
-        Click(dialog, 1);
+        Click(dialog, kControlColoursDefaults);
+        Click(dialog, kControlOk);
     });
     RunColourDialog(nullptr, table, [](const QColor& initial, QWidget*) { return initial; });
     EXPECT_EQ(table, DefaultColours());
@@ -143,7 +263,7 @@ TEST(Chat, ArrivingTextOpensAWindowAndOwnLinesAreGrey) {
     TChat* chat = CurrentChat();
     ASSERT_NE(chat, nullptr);
     EXPECT_EQ(chat->windowTitle(), QString::fromUtf8(CaptionById(1056)) + "hub");
-    auto* edit = chat->findChild<QLineEdit*>("id102");
+    auto* edit = chat->findChild<QLineEdit*>(QStringLiteral("id%1").arg(kControlChatLine));
     edit->setText("hello back");
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(peer.sent, std::vector<std::string>{"hello back"});
@@ -165,7 +285,7 @@ TEST(Chat, ALineTypedWithoutServerIsKeptAndTheUserTold) {
     RecordingPeer peer;
     peer.connected = false;
     TChat* chat = OpenChat(peer.Peer());
-    auto* edit = chat->findChild<QLineEdit*>("id102");
+    auto* edit = chat->findChild<QLineEdit*>(QStringLiteral("id%1").arg(kControlChatLine));
     edit->setText("anyone?");
     chat->SendTyped();
     EXPECT_TRUE(peer.sent.empty());

@@ -16,6 +16,7 @@
 #include "app/resources/resource_library.h"
 #include "app/shell/display_view.h"
 #include "files/picture_export.h"
+#include "ids/control_ids.h"
 #include "settings/colour_table.h"
 #include "support/qt_test_environment.h"
 
@@ -80,14 +81,14 @@ TEST_F(FileExportTest, SavedPicturesReadBackAsTheDisplayPixels) {
 }
 
 TEST_F(FileExportTest, ProtocolDialogTemplateHasItsBoxes) {
-    std::unique_ptr<QWidget> dialog(LoadTemplate(3015));
+    std::unique_ptr<QWidget> dialog(LoadTemplate(kTemplatePrintProtocol));
     ASSERT_NE(dialog, nullptr);
-    for (int id = 101; id <= 112; ++id) {
+    for (int id = kControlPrintFirstTrace; id <= kControlPrintGrid; ++id) {
         EXPECT_NE(ControlById<QCheckBox>(dialog.get(), id), nullptr) << id;
     }
-    EXPECT_NE(ControlById<QRadioButton>(dialog.get(), 113), nullptr);
-    EXPECT_NE(ControlById<QRadioButton>(dialog.get(), 114), nullptr);
-    EXPECT_NE(LoadTemplate(3014), nullptr);
+    EXPECT_NE(ControlById<QRadioButton>(dialog.get(), kControlPrintBlack), nullptr);
+    EXPECT_NE(ControlById<QRadioButton>(dialog.get(), kControlPrintColour), nullptr);
+    EXPECT_NE(LoadTemplate(kTemplateWait), nullptr);
 }
 
 TEST_F(FileExportTest, ProtocolPrintsToAOnePagePdfWithGraticuleAndTraces) {

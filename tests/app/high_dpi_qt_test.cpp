@@ -15,6 +15,7 @@
 #include "app/shell/display_view.h"
 #include "app/shell/main_window.h"
 #include "devices/device_registry.h"
+#include "ids/control_ids.h"
 #include "instrument/instrument_state.h"
 #include "settings/colour_table.h"
 #include "support/qt_test_environment.h"
@@ -36,13 +37,15 @@ TEST(HighDpi, WindowScalesAsOneAndTheDisplayStaysSharp) {
     ASSERT_DOUBLE_EQ(window.devicePixelRatioF(), ratio);
 
     // The layout is in logical pixels: the same at every ratio as the template draws it.
-    std::unique_ptr<QWidget> form(LoadTemplate(3000));
+    std::unique_ptr<QWidget> form(LoadTemplate(kTemplateMainWindow));
     ASSERT_NE(form, nullptr);
     TDisplayView& view = *window.DisplayView();
     EXPECT_EQ(view.size(), QSize(500, 256));
-    EXPECT_EQ(view.mapTo(&window, QPoint(0, 0)),
-              ControlById<QWidget>(form.get(), 6001)->mapTo(form.get(), QPoint(0, 0)));
-    for (int id : {5069, 5072, 5085, 5109, 5120}) {
+    EXPECT_EQ(
+        view.mapTo(&window, QPoint(0, 0)),
+        ControlById<QWidget>(form.get(), kControlDisplayPlace)->mapTo(form.get(), QPoint(0, 0)));
+    for (int id : {kControlChannelTexts[0], kControlChannelTexts[0] + kDifference,
+                   kControlTimeTexts, kControlChannelColour[1], kControlDeviceInUse}) {
         const QWidget* live = ControlById<QWidget>(&window, id);
         const QWidget* drawn = ControlById<QWidget>(form.get(), id);
         ASSERT_NE(live, nullptr) << id;

@@ -19,6 +19,7 @@
 #include "app/widgets/ttipix.h"
 #include "app/widgets/tupdownswitch.h"
 #include "app/widgets/txedit.h"
+#include "ids/bitmap_ids.h"
 #include "settings/settings_keys.h"
 #include "support/qt_test_environment.h"
 #include "texts/texts.h"
@@ -78,7 +79,9 @@ TEST(SwitchFaces, IndicatorsByClassAndState) {
              EXPECT_EQ(StripMiddle(on), kGreen);
          }},
         {"TBSwitch red/green",
-         [](QWidget* p, SwitchModel* m) { return new TBSwitch(p, 5000, m, Blue(), 30048, 30049); },
+         [](QWidget* p, SwitchModel* m) {
+             return new TBSwitch(p, 5000, m, Blue(), kBitmapUpArrow, kBitmapDownArrow);
+         },
          [](const QImage& off, const QImage& on) {
              EXPECT_EQ(StripMiddle(off), kRed);
              EXPECT_EQ(StripMiddle(on), kGreen);
@@ -86,7 +89,7 @@ TEST(SwitchFaces, IndicatorsByClassAndState) {
          }},
         {"TBSmallSwitch slide",
          [](QWidget* p, SwitchModel* m) {
-             return new TBSmallSwitch(p, 5000, m, Blue(), 30008, 30007);
+             return new TBSmallSwitch(p, 5000, m, Blue(), kBitmapDcCoupling, kBitmapAcCoupling);
          },
          [](const QImage& off, const QImage& on) {
              EXPECT_EQ(UpperSegment(off), kBlue);
@@ -103,7 +106,7 @@ TEST(SwitchFaces, IndicatorsByClassAndState) {
          }},
         {"TBitSwitch filled",
          [](QWidget* p, SwitchModel* m) {
-             return new TBitSwitch(p, 5000, m, Blue(), 30012, 30012);
+             return new TBitSwitch(p, 5000, m, Blue(), kBitmapRangePlus, kBitmapRangePlus);
          },
          [](const QImage& off, const QImage& on) {
              EXPECT_EQ(StripMiddle(off), kBlue);
@@ -111,7 +114,7 @@ TEST(SwitchFaces, IndicatorsByClassAndState) {
          }},
         {"TBitmapSwitch no indicator",
          [](QWidget* p, SwitchModel* m) {
-             return new TBitmapSwitch(p, 5000, m, Blue(), 30056, 30055);
+             return new TBitmapSwitch(p, 5000, m, Blue(), kBitmapGroundOn, kBitmapGroundOff);
          },
          [](const QImage& off, const QImage& on) {
              EXPECT_EQ(At(off, kSize.width() - 8, kSize.height() / 2), kLightGrey);
@@ -152,9 +155,10 @@ TEST(SwitchFaces, IndicatorsByClassAndState) {
 TEST(SwitchFaces, BitmapFacesFollowTheState) {
     QWidget parent;
     SwitchModel model;
-    TBitmapSwitch pair(&parent, 5000, &model, SwitchColour::Grey(), 30048, 30049);
-    TBitmapSwitch up(&parent, 5001, nullptr, SwitchColour::Grey(), 30048);
-    TBitmapSwitch down(&parent, 5002, nullptr, SwitchColour::Grey(), 30049);
+    TBitmapSwitch pair(&parent, 5000, &model, SwitchColour::Grey(), kBitmapUpArrow,
+                       kBitmapDownArrow);
+    TBitmapSwitch up(&parent, 5001, nullptr, SwitchColour::Grey(), kBitmapUpArrow);
+    TBitmapSwitch down(&parent, 5002, nullptr, SwitchColour::Grey(), kBitmapDownArrow);
     EXPECT_EQ(Face(Picture(pair)), Face(Picture(down))) << "off shows Bitmap2";
     model.SetState(1);
     EXPECT_EQ(Face(Picture(pair)), Face(Picture(up))) << "on shows Bitmap1";
@@ -164,8 +168,9 @@ TEST(SwitchFaces, BitmapFacesFollowTheState) {
 TEST(SwitchFaces, ThreePositionSwitchCyclesItsBitmaps) {
     QWidget parent;
     ThreePositionSwitch model;
-    TBSmall3Switch probe(&parent, 5011, &model, Blue(), 30011, 30010, 30050);
-    const int ids[3] = {30011, 30010, 30050};
+    TBSmall3Switch probe(&parent, 5011, &model, Blue(), kBitmapProbe1To1, kBitmapProbe1To10,
+                         kBitmapProbe1To100);
+    const int ids[3] = {kBitmapProbe1To1, kBitmapProbe1To10, kBitmapProbe1To100};
     QImage faces[3];
     for (int i = 0; i < 3; ++i) {
         // A slide switch with one bitmap: the same face area, showing that bitmap.
@@ -279,7 +284,7 @@ TEST(SpinButton, AddsItsStepWithinTheLimitsAndHandsTheValueToTheEdit) {
     TUpDownSwitch arrowDown(&form, 5084, -512, nullptr, 0, 1);
     EXPECT_EQ(down.Bitmap1().toImage(), arrowDown.Bitmap1().toImage());
     EXPECT_NE(up.Bitmap1().toImage(), down.Bitmap1().toImage());
-    EXPECT_EQ(up.Bitmap1().toImage(), BitmapById(30048).toImage());
+    EXPECT_EQ(up.Bitmap1().toImage(), BitmapById(kBitmapUpArrow).toImage());
 }
 
 TEST(NumericEdit, ShowsTheStoredValueAndWritesItWhenDestroyed) {

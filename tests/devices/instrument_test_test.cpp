@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ids/command_ids.h"
+#include "ids/control_ids.h"
 
 namespace k740 {
 namespace {
@@ -40,15 +41,36 @@ private:
     }
 };
 
+// The entries RecordingPanel writes for a control set to a state, toggled, edited or selected.
+std::string Set(int id, int state) {
+    return std::to_string(id) + " " + std::to_string(state) + ";";
+}
+std::string Toggled(int id) {
+    return "toggle " + std::to_string(id) + ";";
+}
+
 TEST(InstrumentTest, SetUpDrivesThePanelInOrder) {
     RecordingPanel panel;
     ApplyTestSetUp(panel);
-    EXPECT_EQ(panel.calls,
-              "bar 8;step 1;5062 1;range0 1;toggle 5096;range1 1;toggle 5097;5005 1;5006 0;"
-              "next 0;toggle 5054;5056 1;5137= 80;5165# 1;5140= 1000;5141 1;5103 0;5104 0;"
-              "5011 1;5012 1;5015 1;5016 1;5050 0;5051 0;5052 1;5133 0;5134 0;5135 1;"
-              "5047 1;5048 1;5049 1;5130 1;5131 1;5132 1;command " +
-                  std::to_string(kCommandCompensationGenerator) + ";repaint");
+    std::string expected =
+        "bar 8;step 1;" + Set(kControlBSweep, 1) + "range0 1;" + Toggled(kControlRangePlus[0]) +
+        "range1 1;" + Toggled(kControlRangePlus[1]) + Set(kControlChannel[0], 1) +
+        Set(kControlChannel[1], 0) + "next 0;" + Toggled(kControlTriggerMode) +
+        Set(kControlFilter, 1) + std::to_string(kControlFilterConstant) + "= 80;" +
+        std::to_string(kControlFilterTimeUnit) + "# 1;" + std::to_string(kControlCounterConstant) +
+        "= 1000;" + Set(kControlCounter, 1);
+    for (const int* ids : {kControlShielding, kControlProbeRatio, kControlCoupling}) {
+        const int state = ids == kControlShielding ? 0 : 1;
+        expected += Set(ids[0], state) + Set(ids[1], state);
+    }
+    for (const int* sources : {kControlFirstSource, kControlSecondSource}) {
+        expected += Set(sources[0], 0) + Set(sources[1], 0) + Set(sources[2], 1);
+    }
+    for (const int* slopes : {kControlFirstSlope, kControlSecondSlope}) {
+        expected += Set(slopes[0], 1) + Set(slopes[1], 1) + Set(slopes[2], 1);
+    }
+    expected += "command " + std::to_string(kCommandCompensationGenerator) + ";repaint";
+    EXPECT_EQ(panel.calls, expected);
 }
 
 TEST(InstrumentTest, TwiceLeavesTheGeneratorOn) {

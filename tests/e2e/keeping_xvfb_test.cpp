@@ -31,6 +31,7 @@
 #include "app/shell/oscilloscope_app.h"
 #include "files/data_directory.h"
 #include "ids/command_ids.h"
+#include "ids/control_ids.h"
 #include "instrument/instrument_lifecycle.h"
 #include "instrument/instrument_operations.h"
 #include "viewer/roll_data_source.h"
@@ -82,19 +83,19 @@ void Shot(QWidget& window, const QString& name) {
 void SaveAndLoadWaveform(TMainWindow& window, QWidget& form) {
     const TDisplay& display = window.DisplayView()->Display();
     const QString name = QString::fromUtf8("wave \xC3\xBC x");
-    Type(form, 5118, name);
-    Type(form, 5116, QStringLiteral("041"));
+    Type(form, kControlSaveName, name);
+    Type(form, kControlSaveNumber, QStringLiteral("041"));
     // The click runs in this turn of the event loop: no acquisition step comes in between.
     const int length = window.DisplayView()->Display().BlocksToRead() * 512;
     const std::vector<uint8_t> saved(display.LastDataA(), display.LastDataA() + length);
-    Click(form, 5124);
+    Click(form, kControlSave);
     const std::string path = DataDirectory() + name.toStdString() + ".041";
     Check(std::filesystem::exists(path), "the save switch writes \"" + path + "\"");
-    Check(Text(form, 5116) == "042", "the save number moves on to 042");
+    Check(Text(form, kControlSaveNumber) == "042", "the save number moves on to 042");
 
-    Type(form, 5119, name);
-    Type(form, 5117, QStringLiteral("041"));
-    Click(form, 5125);
+    Type(form, kControlLoadName, name);
+    Type(form, kControlLoadNumber, QStringLiteral("041"));
+    Click(form, kControlLoad);
     const uint8_t* loaded = display.LoadedData(0);
     bool same = loaded != nullptr && display.LoadedShown(0);
     for (int i = 0; same && i < length; ++i) {
@@ -236,18 +237,18 @@ void RecordRoll(OscilloscopeApp& app, TMainWindow& window, QWidget& form) {
     std::printf("normal mode: A at %d, B at %d\n", levelA, levelB);
 
     const QString name = QString::fromUtf8("roll \xC3\xBC rec");
-    Type(form, 5171, name);
-    if (auto* box = ControlById<QCheckBox>(&form, 5170)) {
+    Type(form, kControlRollRecordName, name);
+    if (auto* box = ControlById<QCheckBox>(&form, kControlRollRecord)) {
         box->setChecked(true);
     }
-    Click(form, 5168);
+    Click(form, kControlRollMode);
     Check(openCurrent != nullptr && openCurrent->isEnabled(),
           "\"Open current recording\" is enabled in roll mode");
     // The fastest sampling and the fastest scrolling: 50 000 samples a second, 100 a column.
-    if (auto* bar = ControlById<QScrollBar>(&form, 5058)) {
+    if (auto* bar = ControlById<QScrollBar>(&form, kControlTimeBaseBar)) {
         bar->triggerAction(QAbstractSlider::SliderToMaximum);
     }
-    if (auto* speed = ControlById<QScrollBar>(&form, 5169)) {
+    if (auto* speed = ControlById<QScrollBar>(&form, kControlRollSpeed)) {
         speed->setValue(speed->maximum());
     }
     Check(window.TimeTrigger()->Bar().Position() == 21,
@@ -258,7 +259,7 @@ void RecordRoll(OscilloscopeApp& app, TMainWindow& window, QWidget& form) {
     const Rgb traceA = picture.PixelAt(499, 255 - levelA);
     Check(traceA != picture.PixelAt(499, 10), "the chart's newest column shows A's level");
     Check(picture.PixelAt(300, 255 - levelA) == traceA, "the chart has scrolled A's level left");
-    Click(form, 5168);
+    Click(form, kControlRollMode);
 
     const std::string base = DataDirectory() + name.toStdString();
     std::vector<RollRecord> recordsA, recordsB;
@@ -297,7 +298,7 @@ void CheckEveryCommandIsHandled(TMainFrameWindow& frame) {
 void Keep(OscilloscopeApp& app) {
     CheckEveryCommandIsHandled(*app.Frame());
     TMainWindow& window = *app.MainWindow();
-    QWidget* form = window.findChild<QWidget*>("id3000");
+    QWidget* form = window.findChild<QWidget*>(QStringLiteral("id%1").arg(kTemplateMainWindow));
     QWidget& root = form != nullptr ? *form : window;
     WaitRecords(window, 10);
     Check(window.RecordsTaken() >= 10, "records arrive from the virtual instrument");

@@ -19,6 +19,7 @@
 #include "app/shell/display_view.h"
 #include "app/shell/main_window.h"
 #include "app/shell/oscilloscope_app.h"
+#include "ids/control_ids.h"
 #include "instrument/instrument_lifecycle.h"
 #include "instrument/instrument_operations.h"
 
@@ -57,7 +58,7 @@ void WaitRecords(TMainWindow& window, uint64_t count) {
 
 // Presses and releases function switch n with the pointer over channel button `channel`.
 void DropFunction(MeasuringViews& measuring, QWidget& form, int n, int channel) {
-    QWidget* button = ControlById<QWidget>(&form, 5005 + channel);
+    QWidget* button = ControlById<QWidget>(&form, kControlChannel[channel]);
     if (button == nullptr || measuring.FunctionView() == nullptr) {
         Check(false, "channel button and function switches exist");
         return;
@@ -93,7 +94,7 @@ void Measure(OscilloscopeApp& app, double frequency, double peakToPeak) {
     Check(std::abs(ValueOf(difference) - peakToPeak) <= count + 1e-9,
           "H1 and H2 on the peaks read the peak-to-peak voltage within one count");
 
-    QWidget* form = window.findChild<QWidget*>("id3000");
+    QWidget* form = window.findChild<QWidget*>(QStringLiteral("id%1").arg(kTemplateMainWindow));
     DropFunction(measuring, form ? *form : window, 10, 0);
     WaitRecords(window, 3);
     TVoltmeter* voltmeter = measuring.Voltmeter();

@@ -1,5 +1,6 @@
 // The channel and display-mode switches: channels C and D need a function, turning a channel off
 // releases its function, roll mode freezes line mode and converter limits, and their keys.
+#include "ids/control_ids.h"
 #include "panel_fixture.h"
 #include "panels/channel_switches.h"
 
@@ -99,7 +100,7 @@ TEST_F(ChannelSwitchesTest, TurningBOffReleasesItsFunction) {
     EXPECT_EQ(display.ChannelFunction(1), 0);
     Paint();
     EXPECT_FALSE(display.ChannelShown(1));
-    EXPECT_FALSE(readout.Control(kChannelControlIds[1] + kVoltsPerDiv)->visible)
+    EXPECT_FALSE(readout.Control(kControlChannelTexts[1] + kVoltsPerDiv)->visible)
         << "B's read-outs are hidden";
 }
 

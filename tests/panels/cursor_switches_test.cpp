@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "ids/control_ids.h"
 #include "panels/cursor_switches.h"
 
 namespace k740 {
@@ -68,15 +69,15 @@ TEST(CursorSwitches, PairsTakeTheirReadingsWithThem) {
     s.CursorV().Toggle();
     f.display.Refresh();
     // H1 20, H2 235: 215 levels of 31.25 mV.
-    EXPECT_EQ(f.readout.Control(5072)->text, " 6.718 V");
-    EXPECT_FALSE(f.readout.Control(5088)->text.empty());
+    EXPECT_EQ(f.readout.Control(kControlChannelTexts[0] + kDifference)->text, " 6.718 V");
+    EXPECT_FALSE(f.readout.Control(kControlTimeTexts + kFrequency)->text.empty());
     s.CursorH().Toggle();
     s.CursorV().Toggle();
     f.display.Refresh();
-    EXPECT_EQ(f.readout.Control(5072)->text, "");
-    EXPECT_EQ(f.readout.Control(5071)->text, "");
-    EXPECT_EQ(f.readout.Control(5088)->text, "");
-    EXPECT_EQ(f.readout.Control(5086)->text, "");
+    EXPECT_EQ(f.readout.Control(kControlChannelTexts[0] + kDifference)->text, "");
+    EXPECT_EQ(f.readout.Control(kControlChannelTexts[0] + kReference)->text, "");
+    EXPECT_EQ(f.readout.Control(kControlTimeTexts + kFrequency)->text, "");
+    EXPECT_EQ(f.readout.Control(kControlTimeTexts + kV1Time)->text, "");
 }
 
 TEST(CursorSwitches, GridReferenceAndTrackingReachTheDisplay) {

@@ -19,16 +19,13 @@
 #include "app/widgets/tswitch.h"
 #include "app/widgets/txedit.h"
 #include "ids/command_ids.h"
+#include "ids/control_ids.h"
 #include "instrument/instrument_operations.h"
 #include "remote/client_protocol.h"
 #include "settings/colour_table.h"
 #include "settings/settings_keys.h"
 
 namespace k740 {
-
-namespace {
-constexpr int kTimeBar = 5058;
-} // namespace
 
 DeviceCommands::DeviceCommands(DeviceRegistry& registry, TMainWindow& mainWindow)
     : registry_(registry), mainWindow_(mainWindow), setup_(registry, *this) {}
@@ -99,7 +96,7 @@ void DeviceCommands::ShowDeviceList(const std::vector<std::string>& names, int s
 }
 
 void DeviceCommands::MoveTimeBar(int position) {
-    if (auto* bar = ControlById<QAbstractSlider>(&mainWindow_, kTimeBar)) {
+    if (auto* bar = ControlById<QAbstractSlider>(&mainWindow_, kControlTimeBaseBar)) {
         bar->setValue(position);
     }
 }

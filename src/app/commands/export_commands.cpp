@@ -11,15 +11,12 @@
 #include "app/resources/resource_library.h"
 #include "app/shell/display_view.h"
 #include "files/picture_export.h"
+#include "ids/control_ids.h"
 #include "instrument/instrument_state.h"
 
 namespace k740 {
 
-namespace {
-
-constexpr int kWaitTemplate = 3014;
-
-} // namespace
+namespace {} // namespace
 
 void SaveWindowBitmap(QWidget* frame, TDisplayView& view, bool whiteBackground) {
     QFileDialog dialog(frame, QStringLiteral("Save display"));
@@ -46,7 +43,7 @@ void SaveWindowBitmap(QWidget* frame, TDisplayView& view, bool whiteBackground) 
 }
 
 void CopySamplesText(QWidget* frame, TDisplayView& view) {
-    QWidget* wait = LoadTemplate(kWaitTemplate, frame);
+    QWidget* wait = LoadTemplate(kTemplateWait, frame);
     if (wait != nullptr) {
         wait->setWindowModality(Qt::NonModal);
         wait->show();

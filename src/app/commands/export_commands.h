@@ -12,7 +12,7 @@ class TDisplayView;
 void SaveWindowBitmap(QWidget* frame, TDisplayView& view, bool whiteBackground);
 
 // Copies the first record-length samples of both trace buffers as text lines to the clipboard,
-// with the wait dialog of template 3014 shown for a moment.
+// with the wait dialog shown for a moment.
 void CopySamplesText(QWidget* frame, TDisplayView& view);
 
 } // namespace k740

@@ -19,17 +19,11 @@
 #include "app/shell/main_frame_window.h"
 #include "help/help_window.h"
 #include "ids/command_ids.h"
+#include "ids/control_ids.h"
 
 namespace k740 {
 
 namespace {
-constexpr int kAboutTemplate = 3002;
-constexpr int kSupportTemplate = 3004;
-constexpr int kInformationTemplate = 3017;
-constexpr int kAboutDriverLine = 101;
-constexpr int kSupportMail = 101;
-constexpr int kSupportWeb = 102;
-constexpr int kOk = 1;
 
 void OpenWebPage() {
     QDesktopServices::openUrl(QUrl(QString::fromStdString(Support().webPage)));
@@ -48,7 +42,7 @@ std::unique_ptr<QDialog> TemplateDialog(int id, QWidget* owner) {
         return nullptr;
     }
     form.release();
-    if (QPushButton* ok = ControlById<QPushButton>(dialog, kOk)) {
+    if (QPushButton* ok = ControlById<QPushButton>(dialog, kControlOk)) {
         QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     }
     return std::unique_ptr<QDialog>(dialog);
@@ -93,8 +87,8 @@ bool HelpCommands::eventFilter(QObject* watched, QEvent* event) {
 
 void HelpCommands::About() {
     const QString driver = QString::fromStdString(DriverLine(DriverVersion()));
-    if (std::unique_ptr<QDialog> dialog = TemplateDialog(kAboutTemplate, &frame_)) {
-        if (QLabel* line = ControlById<QLabel>(dialog.get(), kAboutDriverLine)) {
+    if (std::unique_ptr<QDialog> dialog = TemplateDialog(kTemplateAbout, &frame_)) {
+        if (QLabel* line = ControlById<QLabel>(dialog.get(), kControlAboutDriverLine)) {
             line->setText(driver);
         }
         dialog->exec();
@@ -106,7 +100,7 @@ void HelpCommands::About() {
 
 void HelpCommands::TechnicalSupport() {
     const SupportContacts& contacts = Support();
-    std::unique_ptr<QDialog> dialog = TemplateDialog(kSupportTemplate, &frame_);
+    std::unique_ptr<QDialog> dialog = TemplateDialog(kTemplateTechnicalSupport, &frame_);
     if (dialog == nullptr) {
         QMessageBox::information(&frame_, "Technical support",
                                  QString("Write to %1\nor visit %2")
@@ -114,13 +108,13 @@ void HelpCommands::TechnicalSupport() {
                                           QString::fromStdString(contacts.webPage)));
         return;
     }
-    if (QPushButton* mail = ControlById<QPushButton>(dialog.get(), kSupportMail)) {
+    if (QPushButton* mail = ControlById<QPushButton>(dialog.get(), kControlSupportMail)) {
         mail->setText(QString::fromStdString(contacts.address));
         connect(mail, &QPushButton::clicked, this, [&contacts] {
             QDesktopServices::openUrl(QUrl(QString::fromStdString(contacts.MailUrl())));
         });
     }
-    if (QPushButton* web = ControlById<QPushButton>(dialog.get(), kSupportWeb)) {
+    if (QPushButton* web = ControlById<QPushButton>(dialog.get(), kControlSupportWebPage)) {
         web->setText(QString::fromStdString(contacts.webPage));
         connect(web, &QPushButton::clicked, this, [] { OpenWebPage(); });
     }
@@ -128,7 +122,7 @@ void HelpCommands::TechnicalSupport() {
 }
 
 void HelpCommands::Information() {
-    if (std::unique_ptr<QDialog> dialog = TemplateDialog(kInformationTemplate, &frame_)) {
+    if (std::unique_ptr<QDialog> dialog = TemplateDialog(kTemplateInformation, &frame_)) {
         dialog->exec();
     }
 }

@@ -8,12 +8,11 @@
 #include <QTimer>
 
 #include "app/resources/resource_library.h"
+#include "ids/control_ids.h"
 
 namespace k740 {
 
 namespace {
-constexpr int kCalculatorTemplate = 3026;
-constexpr int kReadOut = 400;
 constexpr int kPressedMs = 60;
 
 // The command id of a key: its character code; Enter is "=".
@@ -36,7 +35,7 @@ int KeyCode(const QKeyEvent& event) {
 } // namespace
 
 QWidget* TCalc::Open() {
-    QWidget* form = LoadTemplate(kCalculatorTemplate, nullptr);
+    QWidget* form = LoadTemplate(kTemplateCalculator, nullptr);
     if (form == nullptr) {
         return nullptr;
     }
@@ -47,8 +46,9 @@ QWidget* TCalc::Open() {
 
 TCalc::TCalc(QWidget* form) : QObject(form), form_(form) {
     form_->setAttribute(Qt::WA_DeleteOnClose);
-    form_->setStyleSheet("QWidget#id3026 { background: rgb(0, 0, 127); }"
-                         "QLabel { color: rgb(255, 255, 0); background: black; }");
+    form_->setStyleSheet(QStringLiteral("QWidget#id%1 { background: rgb(0, 0, 127); }"
+                                        "QLabel { color: rgb(255, 255, 0); background: black; }")
+                             .arg(kTemplateCalculator));
     for (QAbstractButton* button : form_->findChildren<QAbstractButton*>()) {
         bool ok = false;
         const int key = button->objectName().mid(2).toInt(&ok);
@@ -62,7 +62,7 @@ TCalc::TCalc(QWidget* form) : QObject(form), form_(form) {
 
 void TCalc::Key(int key) {
     calculator_.CalcKey(key);
-    if (auto* readOut = ControlById<QLabel>(form_, kReadOut)) {
+    if (auto* readOut = ControlById<QLabel>(form_, kControlCalculatorReadOut)) {
         readOut->setText(ReadOut());
     }
 }

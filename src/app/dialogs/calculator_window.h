@@ -1,4 +1,4 @@
-// The pocket calculator's window: template 3026 with one button per key and the read-out 400.
+// The pocket calculator's window: its template with one button per key and the read-out.
 // Buttons and keys only reach the calculator's logic; the window shows its read-out.
 #pragma once
 #include <QObject>

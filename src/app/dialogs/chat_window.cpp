@@ -1,4 +1,4 @@
-// The chat window over template 3031.
+// The chat window over its template.
 #include "app/dialogs/chat_window.h"
 
 #include <QCloseEvent>
@@ -9,12 +9,12 @@
 #include <QVBoxLayout>
 
 #include "app/resources/resource_library.h"
+#include "ids/control_ids.h"
 #include "texts/texts.h"
 
 namespace k740 {
 
 namespace {
-constexpr int kChatTemplate = 3031;
 constexpr int kLocalCaption = 1055;
 constexpr int kServerCaption = 1056;
 constexpr int kNoServerText = 1057;
@@ -51,8 +51,8 @@ TChat::TChat(QWidget* form, ChatPeer peer) : peer_(std::move(peer)) {
         form->setWindowFlags(Qt::Widget);
         form->move(0, 0);
         resize(form->size());
-        edit_ = ControlById<QLineEdit>(form, 102);
-        if (auto* send = ControlById<QPushButton>(form, 103)) {
+        edit_ = ControlById<QLineEdit>(form, kControlChatLine);
+        if (auto* send = ControlById<QPushButton>(form, kControlChatSend)) {
             // Enter sends on its release through the edit; it must not also press the button.
             send->setAutoDefault(false);
             send->setDefault(false);
@@ -65,7 +65,7 @@ TChat::TChat(QWidget* form, ChatPeer peer) : peer_(std::move(peer)) {
     }
     const QRect client = rect();
     history_ = new QTextEdit(this);
-    history_->setObjectName(QStringLiteral("id101"));
+    history_->setObjectName(QStringLiteral("id%1").arg(kControlChatHistory));
     history_->setGeometry(client.left() + 8, client.top() + 8, client.width() - 16,
                           client.height() - 45);
     history_->setReadOnly(true);
@@ -119,7 +119,7 @@ void TChat::SendTyped() {
 }
 
 TChat* OpenChat(const ChatPeer& peer) {
-    auto* chat = new TChat(LoadTemplate(kChatTemplate), peer);
+    auto* chat = new TChat(LoadTemplate(kTemplateChat), peer);
     current = chat;
     chat->show();
     return chat;

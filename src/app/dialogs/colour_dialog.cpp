@@ -1,4 +1,4 @@
-// The colour settings dialog over template 3001.
+// The colour settings dialog over its template.
 #include "app/dialogs/colour_dialog.h"
 
 #include <QColorDialog>
@@ -7,12 +7,11 @@
 #include <QPushButton>
 
 #include "app/dialogs/template_dialog.h"
+#include "ids/control_ids.h"
 
 namespace k740 {
 
 namespace {
-constexpr int kColourTemplate = 3001;
-constexpr int kDefaultsButton = 120;
 
 QColor ToQColor(std::uint32_t rgb) {
     return QColor(static_cast<int>(rgb >> 16 & 0xFF), static_cast<int>(rgb >> 8 & 0xFF),
@@ -55,7 +54,7 @@ QColor ChooseWithPlatformDialog(const QColor& initial, QWidget* parent) {
 }
 
 void RunColourDialog(QWidget* parent, ColourValues& table, const ColourChooser& choose) {
-    std::unique_ptr<QDialog> dialog = TemplateDialog(kColourTemplate, parent);
+    std::unique_ptr<QDialog> dialog = TemplateDialog(kTemplateColours, parent);
     if (!dialog) {
         return;
     }
@@ -80,7 +79,7 @@ void RunColourDialog(QWidget* parent, ColourValues& table, const ColourChooser& 
             });
         }
     }
-    if (auto* defaults = ControlById<QPushButton>(dialog.get(), kDefaultsButton)) {
+    if (auto* defaults = ControlById<QPushButton>(dialog.get(), kControlColoursDefaults)) {
         QObject::connect(defaults, &QPushButton::clicked, dialog.get(), [&] {
             table = DefaultColours();
             for (QWidget* swatch : swatches) {

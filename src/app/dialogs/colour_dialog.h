@@ -37,7 +37,7 @@ inline constexpr ColourButton kColourButtons[] = {
     {125, 121, {ColourSlot::LoadedD}, 1},
 };
 
-// Runs template 3001 on the table; the caller repaints the display afterwards.
+// Runs the colour dialog on the table; the caller repaints the display afterwards.
 void RunColourDialog(QWidget* parent, ColourValues& table,
                      const ColourChooser& choose = ChooseWithPlatformDialog);
 

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "app/dialogs/template_dialog.h"
+#include "ids/control_ids.h"
 #include "remote/remote_client.h"
 #include "remote/transport.h"
 #include "texts/texts.h"
@@ -18,8 +19,6 @@
 namespace k740 {
 
 namespace {
-constexpr int kConnectTemplate = 3032;
-constexpr int kProgressTemplate = 3033;
 constexpr int kConnectCaption = 1053;
 constexpr int kTickMs = 1000;
 
@@ -32,10 +31,10 @@ public:
     void StopRemote() override { StopRemoteClient(); }
     int LinkState() override { return k740::LinkState(); }
     void ShowTarget(const RemoteTarget& target) override {
-        if (auto* server = ControlById<QLabel>(&dialog_, 101)) {
+        if (auto* server = ControlById<QLabel>(&dialog_, kControlConnectServer)) {
             server->setText(QString::fromStdString(target.server).left(128));
         }
-        if (auto* port = ControlById<QLabel>(&dialog_, 102)) {
+        if (auto* port = ControlById<QLabel>(&dialog_, kControlConnectPort)) {
             port->setText(QString::number(target.port));
         }
     }
@@ -46,7 +45,7 @@ private:
 
 // TInitConnect: the gauge over the first sends, closed at the last of them.
 void OpenSendProgress() {
-    std::unique_ptr<QDialog> owned = TemplateDialog(kProgressTemplate, nullptr);
+    std::unique_ptr<QDialog> owned = TemplateDialog(kTemplateConnecting, nullptr);
     if (!owned) {
         return;
     }
@@ -55,7 +54,7 @@ void OpenSendProgress() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const QRect client = dialog->rect();
     auto* gauge = new QProgressBar(dialog);
-    gauge->setObjectName(QStringLiteral("id101"));
+    gauge->setObjectName(QStringLiteral("id%1").arg(kControlConnectingProgress));
     gauge->setGeometry(client.left() + 5, client.bottom() - 25, client.width() - 10, 20);
     gauge->setRange(0, kInitialSends);
     gauge->setValue(0);
@@ -69,7 +68,8 @@ void OpenSendProgress() {
         }
         if (value < 0) {
             dialog->close();
-        } else if (auto* bar = ControlById<QProgressBar>(dialog.data(), 101)) {
+        } else if (auto* bar =
+                       ControlById<QProgressBar>(dialog.data(), kControlConnectingProgress)) {
             bar->setValue(value);
         }
     });
@@ -77,7 +77,7 @@ void OpenSendProgress() {
 } // namespace
 
 bool RunConnectDialog(QWidget* parent, const ConnectContext& context) {
-    std::unique_ptr<QDialog> dialog = TemplateDialog(kConnectTemplate, parent);
+    std::unique_ptr<QDialog> dialog = TemplateDialog(kTemplateConnect, parent);
     if (!dialog) {
         return false;
     }
@@ -109,7 +109,7 @@ bool RunConnectDialog(QWidget* parent, const ConnectContext& context) {
             context.repaintSplash();
         }
     });
-    if (auto* edit = ControlById<QPushButton>(dialog.get(), 103)) {
+    if (auto* edit = ControlById<QPushButton>(dialog.get(), kControlConnectEdit)) {
         QObject::connect(edit, &QPushButton::clicked, dialog.get(), [&] {
             timer.stop();
             context.changeDevice();

@@ -19,7 +19,7 @@ struct ConnectContext {
     std::function<void()> repaintSplash;
 };
 
-// Runs template 3032 modally until the connection stands (then opens the progress dialog) or the
+// Runs its template modally until the connection stands (then opens the progress dialog) or the
 // device was edited into a local one: true. False when the user cancelled or the server did not
 // answer within thirty seconds (after the message): the program ends with status 1.
 bool RunConnectDialog(QWidget* parent, const ConnectContext& context);

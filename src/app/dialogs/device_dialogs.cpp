@@ -1,4 +1,4 @@
-// The device dialog (3003), its mode dialog (3009) and the delete dialog (3010).
+// The device dialog, its mode dialog and the delete dialog.
 #include "app/dialogs/device_dialogs.h"
 
 #include <QCheckBox>
@@ -13,13 +13,11 @@
 
 #include "app/dialogs/template_dialog.h"
 #include "devices/device_setup.h"
+#include "ids/control_ids.h"
 
 namespace k740 {
 
 namespace {
-constexpr int kDeviceDialog = 3003;
-constexpr int kModeDialog = 3009;
-constexpr int kDeleteDialog = 3010;
 constexpr int kNameLength = 14;
 
 void FillCodes(QComboBox* list, int selected) {
@@ -31,13 +29,13 @@ void FillCodes(QComboBox* list, int selected) {
 
 // The mode dialog edits the two fields the device dialog carries for it.
 void RunModeDialog(QWidget* parent, TDevice& record) {
-    std::unique_ptr<QDialog> dialog = TemplateDialog(kModeDialog, parent);
+    std::unique_ptr<QDialog> dialog = TemplateDialog(kTemplateDeviceMode, parent);
     if (!dialog) {
         return;
     }
-    auto* standard = ControlById<QRadioButton>(dialog.get(), 101);
-    auto* extended = ControlById<QRadioButton>(dialog.get(), 102);
-    auto* code = ControlById<QComboBox>(dialog.get(), 103);
+    auto* standard = ControlById<QRadioButton>(dialog.get(), kControlModeStandard);
+    auto* extended = ControlById<QRadioButton>(dialog.get(), kControlModeExtended);
+    auto* code = ControlById<QComboBox>(dialog.get(), kControlModeCode);
     if (standard == nullptr || extended == nullptr || code == nullptr) {
         return;
     }
@@ -51,20 +49,20 @@ void RunModeDialog(QWidget* parent, TDevice& record) {
 } // namespace
 
 bool RunDeviceDialog(QWidget* parent, TDevice& record) {
-    std::unique_ptr<QDialog> dialog = TemplateDialog(kDeviceDialog, parent);
+    std::unique_ptr<QDialog> dialog = TemplateDialog(kTemplateDevice, parent);
     if (!dialog) {
         return false;
     }
     QWidget* form = dialog.get();
-    auto* name = ControlById<QLineEdit>(form, 101);
-    auto* type = ControlById<QComboBox>(form, 102);
-    auto* version = ControlById<QComboBox>(form, 103);
-    auto* base = ControlById<QComboBox>(form, 104);
-    auto* code = ControlById<QComboBox>(form, 105);
-    auto* server = ControlById<QLineEdit>(form, 109);
-    auto* port = ControlById<QLineEdit>(form, 110);
-    auto* remote = ControlById<QCheckBox>(form, 111);
-    auto* mode = ControlById<QPushButton>(form, 106);
+    auto* name = ControlById<QLineEdit>(form, kControlDeviceName);
+    auto* type = ControlById<QComboBox>(form, kControlDeviceType);
+    auto* version = ControlById<QComboBox>(form, kControlDeviceVersion);
+    auto* base = ControlById<QComboBox>(form, kControlDevicePortBase);
+    auto* code = ControlById<QComboBox>(form, kControlDeviceCode);
+    auto* server = ControlById<QLineEdit>(form, kControlDeviceServer);
+    auto* port = ControlById<QLineEdit>(form, kControlDevicePort);
+    auto* remote = ControlById<QCheckBox>(form, kControlDeviceRemote);
+    auto* mode = ControlById<QPushButton>(form, kControlDeviceModeButton);
     if (!name || !type || !version || !base || !code || !server || !port || !remote || !mode) {
         return false;
     }
@@ -112,8 +110,8 @@ bool RunDeviceDialog(QWidget* parent, TDevice& record) {
 }
 
 std::optional<int> RunDeleteDialog(QWidget* parent, const std::vector<std::string>& names) {
-    std::unique_ptr<QDialog> dialog = TemplateDialog(kDeleteDialog, parent);
-    auto* list = dialog ? ControlById<QComboBox>(dialog.get(), 101) : nullptr;
+    std::unique_ptr<QDialog> dialog = TemplateDialog(kTemplateDeleteDevice, parent);
+    auto* list = dialog ? ControlById<QComboBox>(dialog.get(), kControlDeleteDeviceList) : nullptr;
     if (list == nullptr) {
         return std::nullopt;
     }

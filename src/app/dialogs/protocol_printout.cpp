@@ -15,21 +15,12 @@
 
 #include "app/dialogs/template_dialog.h"
 #include "app/resources/resource_library.h"
+#include "ids/control_ids.h"
 
 namespace k740 {
 
 namespace {
 
-constexpr int kDialogTemplate = 3015;
-constexpr int kFirstTraceBox = 101;
-constexpr int kFirstLoadedBox = 105;
-constexpr int kVerticalBox = 109;
-constexpr int kHorizontalBox = 110;
-constexpr int kReferenceBox = 111;
-constexpr int kGridBox = 112;
-constexpr int kBlackButton = 113;
-constexpr int kColourButton = 114;
-constexpr int kPreviewButton = 115;
 constexpr int kPreviewWidth = 350;
 
 QColor ColourOf(Rgb rgb) {
@@ -47,15 +38,15 @@ std::tm Now() {
 struct DialogBoxes {
     explicit DialogBoxes(QWidget* dialog) {
         for (int i = 0; i < kChannels; ++i) {
-            trace[i] = ControlById<QCheckBox>(dialog, kFirstTraceBox + i);
-            loaded[i] = ControlById<QCheckBox>(dialog, kFirstLoadedBox + i);
+            trace[i] = ControlById<QCheckBox>(dialog, kControlPrintFirstTrace + i);
+            loaded[i] = ControlById<QCheckBox>(dialog, kControlPrintFirstLoadedTrace + i);
         }
-        vertical = ControlById<QCheckBox>(dialog, kVerticalBox);
-        horizontal = ControlById<QCheckBox>(dialog, kHorizontalBox);
-        reference = ControlById<QCheckBox>(dialog, kReferenceBox);
-        grid = ControlById<QCheckBox>(dialog, kGridBox);
-        black = ControlById<QRadioButton>(dialog, kBlackButton);
-        colour = ControlById<QRadioButton>(dialog, kColourButton);
+        vertical = ControlById<QCheckBox>(dialog, kControlPrintVertical);
+        horizontal = ControlById<QCheckBox>(dialog, kControlPrintHorizontal);
+        reference = ControlById<QCheckBox>(dialog, kControlPrintReference);
+        grid = ControlById<QCheckBox>(dialog, kControlPrintGrid);
+        black = ControlById<QRadioButton>(dialog, kControlPrintBlack);
+        colour = ControlById<QRadioButton>(dialog, kControlPrintColour);
     }
     static void Offer(QCheckBox* box, bool on) {
         if (box != nullptr) {
@@ -147,7 +138,7 @@ void TWindowPrintout::Print(const ProtocolSources& sources) {
 
 void TWindowPrintout::RunDialog(const std::function<ProtocolSources()>& sources,
                                 const CursorSwitchStates& switches) {
-    std::unique_ptr<QDialog> owned = TemplateDialog(kDialogTemplate, mainWindow_);
+    std::unique_ptr<QDialog> owned = TemplateDialog(kTemplatePrintProtocol, mainWindow_);
     QDialog* dialog = owned.get();
     const ProtocolSources now = sources();
     const PrintOptions initial = InitialPrintOptions(*now.display, switches, options_.colour);
@@ -159,7 +150,7 @@ void TWindowPrintout::RunDialog(const std::function<ProtocolSources()>& sources,
     }
     DialogBoxes boxes(dialog);
     boxes.Show(initial);
-    if (auto* preview = ControlById<QPushButton>(dialog, kPreviewButton)) {
+    if (auto* preview = ControlById<QPushButton>(dialog, kControlPrintPreview)) {
         QObject::connect(preview, &QPushButton::clicked, dialog, [this, &boxes, sources] {
             options_ = boxes.Read();
             optionsChosen_ = true;

@@ -1,4 +1,4 @@
-// The measuring protocol: the dialog of template 3015 choosing what goes on the page, the page
+// The measuring protocol: the dialog choosing what goes on the page, the page
 // painted on a printer (or a PDF file), and the print preview.
 #pragma once
 #include <QPointer>

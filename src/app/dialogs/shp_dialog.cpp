@@ -10,19 +10,16 @@
 #include "analysis/shape_prediction.h"
 #include "app/dialogs/template_dialog.h"
 #include "app/resources/resource_library.h"
+#include "ids/control_ids.h"
 #include "texts/texts.h"
 
 namespace k740 {
 
-namespace {
-constexpr int kShpTemplate = 3029;
-constexpr int kLevelList = 101;
-constexpr int kMiddleButton = 102;
-} // namespace
+namespace {} // namespace
 
 void RunShpDialog(QWidget* parent, ShapePrediction& shp) {
-    std::unique_ptr<QDialog> dialog = TemplateDialog(kShpTemplate, parent);
-    auto* list = ControlById<QComboBox>(dialog.get(), kLevelList);
+    std::unique_ptr<QDialog> dialog = TemplateDialog(kTemplateShapePrediction, parent);
+    auto* list = ControlById<QComboBox>(dialog.get(), kControlShapePredictionLevel);
     if (dialog == nullptr || list == nullptr) {
         return;
     }
@@ -30,7 +27,7 @@ void RunShpDialog(QWidget* parent, ShapePrediction& shp) {
         list->addItem(QString::fromUtf8(TextById(id)).left(64));
     }
     list->setCurrentIndex(shp.DialogOpened());
-    if (auto* middle = ControlById<QPushButton>(dialog.get(), kMiddleButton)) {
+    if (auto* middle = ControlById<QPushButton>(dialog.get(), kControlShapePredictionMiddle)) {
         QObject::connect(middle, &QPushButton::clicked, list,
                          [list] { list->setCurrentIndex(ShapePrediction::kButtonItem); });
     }

@@ -1,5 +1,5 @@
-// The shape prediction sensitivity dialog: template 3029 with the level list 101 and the
-// button 102 that selects the middle level.
+// The shape prediction sensitivity dialog: its template with the level list and the button that
+// selects the middle level.
 #pragma once
 
 class QWidget;

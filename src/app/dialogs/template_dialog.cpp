@@ -3,6 +3,8 @@
 
 #include <QPushButton>
 
+#include "ids/control_ids.h"
+
 namespace k740 {
 
 std::unique_ptr<QDialog> TemplateDialog(std::unique_ptr<QWidget> form, QWidget* parent) {
@@ -13,10 +15,10 @@ std::unique_ptr<QDialog> TemplateDialog(std::unique_ptr<QWidget> form, QWidget* 
     form.release();
     dialog->setParent(parent, dialog->windowFlags() | Qt::Dialog);
     dialog->setFixedSize(dialog->size());
-    if (auto* ok = ControlById<QPushButton>(dialog, 1)) {
+    if (auto* ok = ControlById<QPushButton>(dialog, kControlOk)) {
         QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     }
-    if (auto* cancel = ControlById<QPushButton>(dialog, 2)) {
+    if (auto* cancel = ControlById<QPushButton>(dialog, kControlCancel)) {
         QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     }
     return std::unique_ptr<QDialog>(dialog);

@@ -10,15 +10,13 @@
 #include "app/dialogs/template_dialog.h"
 #include "devices/detection.h"
 #include "devices/instrument_test.h"
+#include "ids/control_ids.h"
 #include "instrument/instrument_operations.h"
 #include "texts/texts.h"
 
 namespace k740 {
 
 namespace {
-constexpr int kDetectDialog = 3008;
-constexpr int kShieldDialog = 3007;
-constexpr int kTestDialog = 3011;
 constexpr int kIdentifiedText = 1033;
 constexpr int kInUseText = 1034;
 
@@ -30,21 +28,21 @@ DeviceWords DetectDevices() {
 } // namespace
 
 void RunDetectDialog(QWidget* parent) {
-    std::unique_ptr<QDialog> dialog = TemplateDialog(kDetectDialog, parent);
+    std::unique_ptr<QDialog> dialog = TemplateDialog(kTemplateDetection, parent);
     if (!dialog) {
         return;
     }
-    if (auto* list = ControlById<QListWidget>(dialog.get(), 101)) {
+    if (auto* list = ControlById<QListWidget>(dialog.get(), kControlDetectionList)) {
         for (const std::string& line :
              DetectionLines(DetectDevices(), TextById(kIdentifiedText), TextById(kInUseText))) {
             list->addItem(QString::fromStdString(line));
         }
     }
     // Each box detects again, as the port may answer differently from one pass to the next.
-    for (const int id : {102, 103}) {
+    for (const int id : {kControlDetectionFirstPortMode, kControlDetectionSecondPortMode}) {
         if (auto* box = ControlById<QCheckBox>(dialog.get(), id)) {
             const bool firstMode = FailedPortTests(DetectDevices()) == 0;
-            box->setChecked(id == 102 ? firstMode : !firstMode);
+            box->setChecked(id == kControlDetectionFirstPortMode ? firstMode : !firstMode);
             box->setAttribute(Qt::WA_TransparentForMouseEvents);
             box->setFocusPolicy(Qt::NoFocus);
         }
@@ -53,8 +51,8 @@ void RunDetectDialog(QWidget* parent) {
 }
 
 int RunShieldDialog(QWidget* parent, int depth) {
-    std::unique_ptr<QDialog> dialog = TemplateDialog(kShieldDialog, parent);
-    auto* list = dialog ? ControlById<QComboBox>(dialog.get(), 101) : nullptr;
+    std::unique_ptr<QDialog> dialog = TemplateDialog(kTemplateShielding, parent);
+    auto* list = dialog ? ControlById<QComboBox>(dialog.get(), kControlShieldingDepth) : nullptr;
     if (list == nullptr) {
         return -1;
     }
@@ -69,18 +67,18 @@ int RunShieldDialog(QWidget* parent, int depth) {
 }
 
 void OpenTestDialog(TestSetUpPanel& panel) {
-    std::unique_ptr<QDialog> dialog = TemplateDialog(kTestDialog, nullptr);
+    std::unique_ptr<QDialog> dialog = TemplateDialog(kTemplateInstrumentTest, nullptr);
     if (!dialog) {
         return;
     }
-    if (auto* text = ControlById<QPlainTextEdit>(dialog.get(), 101)) {
+    if (auto* text = ControlById<QPlainTextEdit>(dialog.get(), kControlTestInstructions)) {
         QString instructions;
         for (int id = kTestTextFirst; id <= kTestTextLast; ++id) {
             instructions += QString::fromUtf8(TextById(id));
         }
         text->setPlainText(instructions.left(2048));
     }
-    if (auto* apply = ControlById<QPushButton>(dialog.get(), 100)) {
+    if (auto* apply = ControlById<QPushButton>(dialog.get(), kControlTestApply)) {
         QObject::connect(apply, &QPushButton::clicked, dialog.get(),
                          [&panel] { ApplyTestSetUp(panel); });
     }

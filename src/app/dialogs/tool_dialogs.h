@@ -14,8 +14,8 @@ void RunDetectDialog(QWidget* parent);
 // Template 3007 with the current depth selected; the new depth (0..5) on OK, else -1.
 int RunShieldDialog(QWidget* parent, int depth);
 
-// Template 3011, modeless and owned by nothing: the instructions, and button 100 applies the
-// test set-up to the panel.
+// The instrument test dialog, modeless and owned by nothing: the instructions, and its button
+// applies the test set-up to the panel.
 void OpenTestDialog(TestSetUpPanel& panel);
 
 } // namespace k740

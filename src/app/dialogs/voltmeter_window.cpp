@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "app/resources/resource_library.h"
+#include "ids/control_ids.h"
 
 namespace k740 {
 
 namespace {
-constexpr int kVoltmeterTemplate = 3034;
 constexpr QSize kLcdSize(1024, 768);
 constexpr int kFontHeight = 40;
 constexpr QPoint kTextOrigin(10, 10);
@@ -19,7 +19,7 @@ constexpr QPoint kTextOrigin(10, 10);
 
 TLCD::TLCD(QWidget* parent, const VoltmeterReadout& readout, std::function<QColor()> colour)
     : QWidget(parent), readout_(readout), channelColour_(std::move(colour)) {
-    setObjectName(QStringLiteral("id%1").arg(kId));
+    setObjectName(QStringLiteral("id%1").arg(kControlVoltmeterReadOut));
     setGeometry(QRect(QPoint(0, 0), kLcdSize));
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -43,7 +43,7 @@ TVoltmeter::TVoltmeter(QWidget* owner, int channel, std::function<QColor()> chan
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     resize(300, 70);
-    std::unique_ptr<QWidget> form(LoadTemplate(kVoltmeterTemplate));
+    std::unique_ptr<QWidget> form(LoadTemplate(kTemplateVoltmeter));
     if (form) {
         resize(form->size());
         setWindowTitle(form->windowTitle());

@@ -1,4 +1,4 @@
-// The voltmeter window: a modeless dialog (template 3034) holding the large read-out TLCD with
+// The voltmeter window: a modeless dialog from its template holding the large read-out TLCD with
 // the peak-to-peak voltage of one channel, in the channel's colour or red when clipped.
 #pragma once
 #include <QDialog>
@@ -10,7 +10,6 @@ namespace k740 {
 
 class TLCD : public QWidget {
 public:
-    static constexpr int kId = 101;
     TLCD(QWidget* parent, const VoltmeterReadout& readout, std::function<QColor()> channelColour);
 
 protected:

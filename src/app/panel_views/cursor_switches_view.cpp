@@ -6,13 +6,12 @@
 
 #include "app/widgets/tbswitch.h"
 #include "app/widgets/tswitch.h"
+#include "ids/bitmap_ids.h"
+#include "ids/control_ids.h"
 
 namespace k740 {
 
 namespace {
-constexpr int kBitmapH = 30001;
-constexpr int kBitmapV = 30002;
-constexpr int kBitmapGrid = 30030;
 constexpr int kWidth = 30;
 constexpr int kHeight = 23;
 
@@ -28,20 +27,22 @@ CursorSwitchesView::CursorSwitchesView(QWidget* area, CursorSwitches& model) : a
     if (area == nullptr) {
         return;
     }
-    Place(area, kCursorHSwitchId, 0, 0, "");
-    Place(area, kCursorVSwitchId, 1, 0, "");
-    Place(area, kCursorXSwitchId, 0, 1, "X");
-    Place(area, kCursorRefSwitchId, 1, 1, "Ref");
-    Place(area, kCursorTrcSwitchId, 0, 2, "Trc");
-    Place(area, kGridSwitchId, 1, 2, "");
+    Place(area, kControlHorizontalCursors, 0, 0, "");
+    Place(area, kControlVerticalCursors, 1, 0, "");
+    Place(area, kControlLinkCursors, 0, 1, "X");
+    Place(area, kControlReferenceCursor, 1, 1, "Ref");
+    Place(area, kControlTrackCursors, 0, 2, "Trc");
+    Place(area, kControlGrid, 1, 2, "");
     const SwitchColour colour = SwitchColour::Grey();
     switches_ = {
-        new TBSwitch(area, kCursorHSwitchId, &model.CursorH(), colour, kBitmapH),
-        new TBSwitch(area, kCursorVSwitchId, &model.CursorV(), colour, kBitmapV),
-        new TSmallSwitch(area, kCursorXSwitchId, &model.CursorX(), colour),
-        new TSmallSwitch(area, kCursorRefSwitchId, &model.CursorRef(), colour),
-        new TSmallSwitch(area, kCursorTrcSwitchId, &model.CursorTrc(), colour),
-        new TBSwitch(area, kGridSwitchId, &model.Grid(), colour, kBitmapGrid),
+        new TBSwitch(area, kControlHorizontalCursors, &model.CursorH(), colour,
+                     kBitmapHorizontalCursors),
+        new TBSwitch(area, kControlVerticalCursors, &model.CursorV(), colour,
+                     kBitmapVerticalCursors),
+        new TSmallSwitch(area, kControlLinkCursors, &model.CursorX(), colour),
+        new TSmallSwitch(area, kControlReferenceCursor, &model.CursorRef(), colour),
+        new TSmallSwitch(area, kControlTrackCursors, &model.CursorTrc(), colour),
+        new TBSwitch(area, kControlGrid, &model.Grid(), colour, kBitmapGrid),
     };
 }
 

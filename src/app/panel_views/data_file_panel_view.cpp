@@ -9,6 +9,8 @@
 #include "app/widgets/tbswitch.h"
 #include "app/widgets/tswitch.h"
 #include "files/data_directory.h"
+#include "ids/bitmap_ids.h"
+#include "ids/control_ids.h"
 #include "panels/data_file_panel.h"
 
 namespace k740 {
@@ -16,9 +18,6 @@ namespace k740 {
 namespace {
 
 constexpr int kAutoSaveMs = 1000;
-constexpr int kBitmapBrowse = 30022;
-constexpr int kBitmapUp = 30048;
-constexpr int kBitmapDown = 30049;
 const char* const kWaveformFilter = "ODF Files (*.0?\?);;All Files (*)";
 
 QLineEdit* Field(QWidget* form, int id, int maxLength) {
@@ -35,24 +34,30 @@ QLineEdit* Field(QWidget* form, int id, int maxLength) {
 
 DataFilePanelView::DataFilePanelView(QWidget* form, DataFilePanel& panel)
     : form_(form), panel_(panel) {
-    saveName_ = Field(form, 5118, 127);
-    loadName_ = Field(form, 5119, 127);
-    saveNumber_ = Field(form, 5116, 3);
-    loadNumber_ = Field(form, 5117, 3);
-    autoSave_ = ControlById<QCheckBox>(form, 5160);
+    saveName_ = Field(form, kControlSaveName, 127);
+    loadName_ = Field(form, kControlLoadName, 127);
+    saveNumber_ = Field(form, kControlSaveNumber, 3);
+    loadNumber_ = Field(form, kControlLoadNumber, 3);
+    autoSave_ = ControlById<QCheckBox>(form, kControlAutoSave);
     if (autoSave_ != nullptr) {
         connect(autoSave_, &QCheckBox::toggled, this,
                 [this](bool on) { panel_.Fields().autoSave = on; });
     }
     const SwitchColour grey = SwitchColour::Grey();
-    new TBitmapSwitch(form, 5067, &Action([this] { Browse(true); }), grey, kBitmapBrowse);
-    new TBitmapSwitch(form, 5068, &Action([this] { Browse(false); }), grey, kBitmapBrowse);
-    new TBitmapSwitch(form, 5113, &Action([this] { panel_.SaveNumberUp(); }), grey, kBitmapUp);
-    new TBitmapSwitch(form, 5112, &Action([this] { panel_.SaveNumberDown(); }), grey, kBitmapDown);
-    new TBitmapSwitch(form, 5115, &Action([this] { panel_.LoadNumberUp(); }), grey, kBitmapUp);
-    new TBitmapSwitch(form, 5114, &Action([this] { panel_.LoadNumberDown(); }), grey, kBitmapDown);
-    new TSmallSwitch(form, 5124, &Action([this] { panel_.Save(); }), grey);
-    new TSmallSwitch(form, 5125, &Action([this] { panel_.Load(); }), grey);
+    new TBitmapSwitch(form, kControlBrowseSave, &Action([this] { Browse(true); }), grey,
+                      kBitmapBrowse);
+    new TBitmapSwitch(form, kControlBrowseLoad, &Action([this] { Browse(false); }), grey,
+                      kBitmapBrowse);
+    new TBitmapSwitch(form, kControlSaveNumberUp, &Action([this] { panel_.SaveNumberUp(); }), grey,
+                      kBitmapUpArrow);
+    new TBitmapSwitch(form, kControlSaveNumberDown, &Action([this] { panel_.SaveNumberDown(); }),
+                      grey, kBitmapDownArrow);
+    new TBitmapSwitch(form, kControlLoadNumberUp, &Action([this] { panel_.LoadNumberUp(); }), grey,
+                      kBitmapUpArrow);
+    new TBitmapSwitch(form, kControlLoadNumberDown, &Action([this] { panel_.LoadNumberDown(); }),
+                      grey, kBitmapDownArrow);
+    new TSmallSwitch(form, kControlSave, &Action([this] { panel_.Save(); }), grey);
+    new TSmallSwitch(form, kControlLoad, &Action([this] { panel_.Load(); }), grey);
     connect(&timer_, &QTimer::timeout, this, [this] {
         Take();
         panel_.TimerTick();

@@ -39,7 +39,8 @@ public:
     void FollowTimeBase();
     // The HT switch turned on: the display-mode switch goes to 0 as a click would.
     void EndRollMode();
-    // Menu command 136 is enabled in roll mode and greyed outside it through this switch.
+    // Opening the current recording (a menu command) is enabled in roll mode and greyed outside it
+    // through this switch.
     void SetViewRecordingSwitch(std::function<void(bool)> enable) {
         enableViewRecording_ = std::move(enable);
     }

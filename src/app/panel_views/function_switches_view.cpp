@@ -15,13 +15,12 @@
 
 #include "app/dialogs/template_dialog.h"
 #include "app/widgets/help_bubble_hook.h"
+#include "ids/control_ids.h"
 #include "texts/texts.h"
 
 namespace k740 {
 
 namespace {
-
-constexpr int kChannelButtonA = 5005;
 constexpr int kSwitchSize[2] = {42, 21};
 constexpr int kPerRow = 7;
 
@@ -88,8 +87,8 @@ int RunSetToDialog(void* plugin, QWidget* parent) {
     }
     int chosen = -1;
     for (int ch = 0; ch < kChannels; ++ch) {
-        if (auto* radio = dialog->findChild<QRadioButton*>(
-                QStringLiteral("id%1").arg(kChannelButtonA + ch))) {
+        if (auto* radio =
+                dialog->findChild<QRadioButton*>(QStringLiteral("id%1").arg(kControlChannel[ch]))) {
             QObject::connect(radio, &QRadioButton::clicked, dialog.get(),
                              [&chosen, ch] { chosen = ch; });
         }
@@ -116,7 +115,7 @@ void FunctionSwitchModel::Toggle() {
 int FunctionSwitchesView::ChannelAt(const QPoint& global) {
     for (QWidget* w = QApplication::widgetAt(global); w != nullptr; w = w->parentWidget()) {
         for (int ch = 0; ch < kChannels; ++ch) {
-            if (w->objectName() == QStringLiteral("id%1").arg(kChannelButtonA + ch)) {
+            if (w->objectName() == QStringLiteral("id%1").arg(kControlChannel[ch])) {
                 return ch;
             }
         }

@@ -9,22 +9,18 @@
 #include "app/resources/resource_library.h"
 #include "app/widgets/tswitch.h"
 #include "files/roll_speed.h"
+#include "ids/control_ids.h"
 #include "panels/roll_panel.h"
 
 namespace k740 {
 
 namespace {
 
-constexpr int kModeSwitchId = 5168;
-constexpr int kSpeedBarId = 5169;
-constexpr int kRecordBoxId = 5170;
-constexpr int kRecordNameId = 5171;
-
 // The display-mode switch shows " R" in roll mode and " N" otherwise.
 class TDisplayModeSwitch final : public TSmallSwitch {
 public:
     TDisplayModeSwitch(QWidget* form, RollPanel& panel)
-        : TSmallSwitch(form, kModeSwitchId, &panel.ModeSwitch()), panel_(panel) {}
+        : TSmallSwitch(form, kControlRollMode, &panel.ModeSwitch()), panel_(panel) {}
 
 protected:
     QString FaceText() const override { return QString::fromStdString(panel_.ModeCaption()); }
@@ -37,10 +33,10 @@ private:
 
 RollPanelView::RollPanelView(QWidget* form, RollPanel& panel) : panel_(panel) {
     mode_ = new TDisplayModeSwitch(form, panel_);
-    speed_ = ControlById<QScrollBar>(form, kSpeedBarId);
+    speed_ = ControlById<QScrollBar>(form, kControlRollSpeed);
     if (speed_ == nullptr) {
         speed_ = new QScrollBar(Qt::Horizontal);
-        TakeItemPlace(speed_, form, kSpeedBarId);
+        TakeItemPlace(speed_, form, kControlRollSpeed);
     }
     speed_->setRange(0, kRollSpeedLimit);
     speed_->setPageStep(1);
@@ -48,11 +44,11 @@ RollPanelView::RollPanelView(QWidget* form, RollPanel& panel) : panel_(panel) {
         panel_.SpeedMoved(value);
         Show();
     });
-    record_ = ControlById<QCheckBox>(form, kRecordBoxId);
+    record_ = ControlById<QCheckBox>(form, kControlRollRecord);
     if (record_ != nullptr) {
         connect(record_, &QCheckBox::toggled, this, [this](bool on) { panel_.SetRecording(on); });
     }
-    name_ = ControlById<QLineEdit>(form, kRecordNameId);
+    name_ = ControlById<QLineEdit>(form, kControlRollRecordName);
     if (name_ != nullptr) {
         name_->setMaxLength(kRollNameLength);
         connect(name_, &QLineEdit::textChanged, this,

@@ -15,6 +15,8 @@
 #include "app/widgets/tled.h"
 #include "app/widgets/txedit.h"
 #include "display/tdisplay.h"
+#include "ids/bitmap_ids.h"
+#include "ids/control_ids.h"
 #include "texts/texts.h"
 
 namespace k740 {
@@ -25,7 +27,7 @@ namespace {
 class TBSweep : public TSwitch {
 public:
     TBSweep(QWidget* form, SweepPanel& panel)
-        : TSwitch(form, 5062, &panel.BSweep()), panel_(panel) {}
+        : TSwitch(form, kControlBSweep, &panel.BSweep()), panel_(panel) {}
 
 protected:
     QString FaceText() const override { return QString::fromStdString(panel_.StepLabel()); }
@@ -38,7 +40,7 @@ private:
 class TTMSSwitch : public TSmallSwitch {
 public:
     TTMSSwitch(QWidget* form, TriggerPanel& panel)
-        : TSmallSwitch(form, 5054, &panel.Mode()), panel_(panel) {}
+        : TSmallSwitch(form, kControlTriggerMode, &panel.Mode()), panel_(panel) {}
 
 protected:
     QString FaceText() const override {
@@ -49,16 +51,13 @@ private:
     TriggerPanel& panel_;
 };
 
-constexpr int kBitmapUp = 30048;
-constexpr int kBitmapDown = 30049;
-
 } // namespace
 
 // ---- time-base bar ----
 
 TTimeSBar::TTimeSBar(QWidget* form, TimeBaseBar& model)
     : QScrollBar(Qt::Horizontal), model_(model) {
-    TakeItemPlace(this, form, 5058);
+    TakeItemPlace(this, form, kControlTimeBaseBar);
     setPageStep(1);
     Show();
     connect(this, &QScrollBar::actionTriggered, this, [this](int) {
@@ -79,7 +78,7 @@ void TTimeSBar::Show() {
 
 TSweepScrollBar::TSweepScrollBar(QWidget* form, SweepScroll& model)
     : QScrollBar(Qt::Horizontal), model_(model) {
-    TakeItemPlace(this, form, 5059);
+    TakeItemPlace(this, form, kControlSweepBar);
     setRange(0, kSweepEnd);
     setPageStep(kSweepPage);
     Show();
@@ -174,8 +173,8 @@ TXEdit* TimeTriggerPanels::Edit(QWidget* form, int id, int maxLength) {
 TSwitch* TimeTriggerPanels::Arrow(QWidget* form, int id, bool up, std::function<void()> step) {
     PanelSwitch& model = arrows_.at(arrowsUsed_++);
     model.SetAction(std::move(step));
-    auto* arrow =
-        new TBitmapSwitch(form, id, &model, SwitchColour::Grey(), up ? kBitmapUp : kBitmapDown);
+    auto* arrow = new TBitmapSwitch(form, id, &model, SwitchColour::Grey(),
+                                    up ? kBitmapUpArrow : kBitmapDownArrow);
     Watch(arrow);
     return arrow;
 }
@@ -183,100 +182,111 @@ TSwitch* TimeTriggerPanels::Arrow(QWidget* form, int id, bool up, std::function<
 void TimeTriggerPanels::BuildTimeBase(QWidget* form) {
     timeBar_ = new TTimeSBar(form, bar_);
     Watch(timeBar_);
-    normalText_ = new TSwitchButton(form, 29015);
-    rollText_ = new TSwitchButton(form, 29057);
+    normalText_ = new TSwitchButton(form, kControlNormalTimeLabel);
+    rollText_ = new TSwitchButton(form, kControlRollTimeLabel);
     Watch(normalText_);
     Watch(rollText_);
     Watch(new TBSweep(form, sweep_));
-    Watch(new TSwitchButton(form, 5061, &sweep_.Plus()));
-    Watch(new TSwitchButton(form, 5060, &sweep_.Minus()));
+    Watch(new TSwitchButton(form, kControlSweepStepPlus, &sweep_.Plus()));
+    Watch(new TSwitchButton(form, kControlSweepStepMinus, &sweep_.Minus()));
     sweepBar_ = new TSweepScrollBar(form, sweep_.Scroll());
     Watch(sweepBar_);
-    Watch(new TBitmapSwitch(form, 5128, &sweep_.Peak(0), SwitchColour::Grey(), 30031, 30032));
-    Watch(new TBitmapSwitch(form, 5126, &sweep_.Peak(1), SwitchColour::Grey(), 30033, 30034));
-    Watch(new TBitmapSwitch(form, 5127, &sweep_.Peak(2), SwitchColour::Grey(), 30035, 30036));
+    Watch(new TBitmapSwitch(form, kControlPeak[0], &sweep_.Peak(0), SwitchColour::Grey(),
+                            kBitmapPeakMaximumOn, kBitmapPeakMaximumOff));
+    Watch(new TBitmapSwitch(form, kControlPeak[1], &sweep_.Peak(1), SwitchColour::Grey(),
+                            kBitmapPeakMeanOn, kBitmapPeakMeanOff));
+    Watch(new TBitmapSwitch(form, kControlPeak[2], &sweep_.Peak(2), SwitchColour::Grey(),
+                            kBitmapPeakMinimumOn, kBitmapPeakMinimumOff));
     memoryLength_ = new QLineEdit;
-    TakeItemPlace(memoryLength_, form, 5148);
+    TakeItemPlace(memoryLength_, form, kControlMemoryLength);
     memoryLength_->setMaxLength(7);
     memoryLength_->setReadOnly(true);
     Watch(memoryLength_);
-    Watch(new TSwitch(form, 5167, &sweep_.FullMemory()));
+    Watch(new TSwitch(form, kControlFullMemory, &sweep_.FullMemory()));
 }
 
 void TimeTriggerPanels::BuildTrigger(QWidget* form) {
     const SwitchColour slopeColour[kTriggerSlots] = {SwitchColour::Table(ColourSlot::TraceA),
                                                      SwitchColour::Table(ColourSlot::TraceB),
                                                      SwitchColour::Black()};
-    const int firstSlope[kTriggerSlots] = {5047, 5048, 5049};
-    const int firstSource[kTriggerSlots] = {5050, 5051, 5052};
-    const int secondSlope[kTriggerSlots] = {5130, 5131, 5132};
-    const int secondSource[kTriggerSlots] = {5133, 5134, 5135};
     for (int slot = 0; slot < kTriggerSlots; ++slot) {
-        Watch(new TBSmallSwitch(form, firstSlope[slot], &trigger_.Slope(kFirstCondition, slot),
-                                slopeColour[slot], 30005, 30006));
+        Watch(new TBSmallSwitch(form, kControlFirstSlope[slot],
+                                &trigger_.Slope(kFirstCondition, slot), slopeColour[slot],
+                                kBitmapRisingSlope, kBitmapFallingSlope));
     }
     for (int slot = 0; slot < kTriggerSlots; ++slot) {
-        Watch(new TSwitch(form, firstSource[slot], &trigger_.Source(kFirstCondition, slot)));
+        Watch(
+            new TSwitch(form, kControlFirstSource[slot], &trigger_.Source(kFirstCondition, slot)));
     }
-    Watch(new TSwitch(form, 5158, &trigger_.TriggerFilter(0)));
-    Watch(new TSwitch(form, 5159, &trigger_.TriggerFilter(1)));
-    Watch(new TBitmapSwitch(form, 5053, &trigger_.Start(), SwitchColour::Grey(), 30018, 30039));
+    Watch(new TSwitch(form, kControlTriggerFilter[0], &trigger_.TriggerFilter(0)));
+    Watch(new TSwitch(form, kControlTriggerFilter[1], &trigger_.TriggerFilter(1)));
+    Watch(new TBitmapSwitch(form, kControlStart, &trigger_.Start(), SwitchColour::Grey(),
+                            kBitmapStartRunning, kBitmapStartStopped));
     Watch(new TTMSSwitch(form, trigger_));
-    Watch(new TBitmapSwitch(form, 5055, &trigger_.Level(), SwitchColour::Grey(), 30009));
-    Watch(new TSwitch(form, 5057, &trigger_.Ht()));
-    htEdit_ = Edit(form, 5145, 4);
+    Watch(new TBitmapSwitch(form, kControlLevelToMiddle, &trigger_.Level(), SwitchColour::Grey(),
+                            kBitmapLevelToMiddle));
+    Watch(new TSwitch(form, kControlHtMode, &trigger_.Ht()));
+    htEdit_ = Edit(form, kControlHtLength, 4);
     connect(htEdit_, &QLineEdit::textEdited, this,
             [this](const QString& text) { trigger_.HtLengthTyped(text.toStdString()); });
     connect(htEdit_, &QLineEdit::editingFinished, this, [this] { trigger_.HtLengthFinished(); });
-    Arrow(form, 5146, true, [this] { trigger_.HtLengthStep(true); });
-    Arrow(form, 5147, false, [this] { trigger_.HtLengthStep(false); });
+    Arrow(form, kControlHtLengthUp, true, [this] { trigger_.HtLengthStep(true); });
+    Arrow(form, kControlHtLengthDown, false, [this] { trigger_.HtLengthStep(false); });
     for (int slot = 0; slot < kTriggerSlots; ++slot) {
-        Watch(new TBSmallSwitch(form, secondSlope[slot], &trigger_.Slope(kSecondCondition, slot),
-                                slopeColour[slot], 30005, 30006));
+        Watch(new TBSmallSwitch(form, kControlSecondSlope[slot],
+                                &trigger_.Slope(kSecondCondition, slot), slopeColour[slot],
+                                kBitmapRisingSlope, kBitmapFallingSlope));
     }
     for (int slot = 0; slot < kTriggerSlots; ++slot) {
-        Watch(new TSwitch(form, secondSource[slot], &trigger_.Source(kSecondCondition, slot)));
+        Watch(new TSwitch(form, kControlSecondSource[slot],
+                          &trigger_.Source(kSecondCondition, slot)));
     }
-    Watch(new TSwitch(form, 5056, &trigger_.Filter()));
-    filterEdit_ = Edit(form, 5137, 6);
+    Watch(new TSwitch(form, kControlFilter, &trigger_.Filter()));
+    filterEdit_ = Edit(form, kControlFilterConstant, 6);
     connect(filterEdit_, &QLineEdit::returnPressed, this, [this] {
         trigger_.FilterConstantEntered(filterEdit_->text().toStdString());
         filterEdit_->setModified(false);
     });
-    Arrow(form, 5138, true, [this] { trigger_.FilterConstantStep(true); });
-    Arrow(form, 5139, false, [this] { trigger_.FilterConstantStep(false); });
+    Arrow(form, kControlFilterConstantUp, true, [this] { trigger_.FilterConstantStep(true); });
+    Arrow(form, kControlFilterConstantDown, false, [this] { trigger_.FilterConstantStep(false); });
     filterUnit_ = new QComboBox;
-    TakeItemPlace(filterUnit_, form, 5165);
+    TakeItemPlace(filterUnit_, form, kControlFilterTimeUnit);
     filterUnit_->addItems({"ns", "us", "ms", "s"});
     connect(filterUnit_, &QComboBox::activated, this, [this](int unit) {
         trigger_.SelectFilterUnit(unit);
         Show();
     });
     Watch(filterUnit_);
-    Watch(new TSwitch(form, 5141, &trigger_.Counter()));
-    counterEdit_ = Edit(form, 5140, 6);
+    Watch(new TSwitch(form, kControlCounter, &trigger_.Counter()));
+    counterEdit_ = Edit(form, kControlCounterConstant, 6);
     connect(counterEdit_, &QLineEdit::returnPressed, this, [this] {
         trigger_.CounterConstantEntered(counterEdit_->text().toStdString());
         counterEdit_->setModified(false);
     });
-    Arrow(form, 5143, true, [this] { trigger_.CounterConstantStep(true); });
-    Arrow(form, 5144, false, [this] { trigger_.CounterConstantStep(false); });
-    triggerLamp_ = new TLed(form, 5150);
-    statusLamp_ = new TLed(form, 5151);
+    Arrow(form, kControlCounterConstantUp, true, [this] { trigger_.CounterConstantStep(true); });
+    Arrow(form, kControlCounterConstantDown, false,
+          [this] { trigger_.CounterConstantStep(false); });
+    triggerLamp_ = new TLed(form, kControlTriggerLamp);
+    statusLamp_ = new TLed(form, kControlStatusLamp);
     Watch(triggerLamp_);
     Watch(statusLamp_);
-    etsItem_ = form != nullptr ? form->findChild<QWidget*>(QStringLiteral("id29029")) : nullptr;
-    if (QWidget* label =
-            form != nullptr ? form->findChild<QWidget*>(QStringLiteral("id5161")) : nullptr) {
+    etsItem_ = form != nullptr
+                   ? form->findChild<QWidget*>(QStringLiteral("id%1").arg(kControlEtsLabel))
+                   : nullptr;
+    if (QWidget* label = form != nullptr ? form->findChild<QWidget*>(
+                                               QStringLiteral("id%1").arg(kControlTimeLengthLabel))
+                                         : nullptr) {
         rollOnly_.push_back(label);
     }
-    timeEdit_ = Edit(form, 5162, 10);
+    timeEdit_ = Edit(form, kControlTimeLength, 10);
     connect(timeEdit_, &QLineEdit::textEdited, this,
             [this](const QString& text) { trigger_.TimeLengthTyped(text.toStdString()); });
     rollOnly_.push_back(timeEdit_);
-    rollOnly_.push_back(Arrow(form, 5163, true, [this] { trigger_.TimeLengthStep(true); }));
-    rollOnly_.push_back(Arrow(form, 5164, false, [this] { trigger_.TimeLengthStep(false); }));
-    hold_ = new TSwitch(form, 5166, &trigger_.Hold());
+    rollOnly_.push_back(
+        Arrow(form, kControlTimeLengthUp, true, [this] { trigger_.TimeLengthStep(true); }));
+    rollOnly_.push_back(
+        Arrow(form, kControlTimeLengthDown, false, [this] { trigger_.TimeLengthStep(false); }));
+    hold_ = new TSwitch(form, kControlHold, &trigger_.Hold());
     Watch(hold_);
 }
 

@@ -26,8 +26,8 @@ class TLed;
 class TSwitch;
 class TXEdit;
 
-// The display's time-base scroll bar (id 5058): it forwards the user's moves to its model and
-// shows the position the model applied.
+// The display's time-base scroll bar (kControlTimeBaseBar): it forwards the user's moves to its
+// model and shows the position the model applied.
 class TTimeSBar : public QScrollBar {
 public:
     TTimeSBar(QWidget* form, TimeBaseBar& model);
@@ -38,7 +38,8 @@ private:
     TimeBaseBar& model_;
 };
 
-// The sweep scroll bar (id 5059) over the acquisition memory, with its Start/End popup menu.
+// The sweep scroll bar (kControlSweepBar) over the acquisition memory, with its Start/End popup
+// menu.
 class TSweepScrollBar : public QScrollBar {
 public:
     TSweepScrollBar(QWidget* form, SweepScroll& model);

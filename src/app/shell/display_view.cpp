@@ -9,6 +9,7 @@
 #include "app/resources/resource_library.h"
 #include "app/startup/shell_flags.h"
 #include "app/widgets/help_bubble_hook.h"
+#include "ids/bitmap_ids.h"
 #include "instrument/instrument_operations.h"
 #include "settings/colour_table.h"
 #include "settings/settings_keys.h"
@@ -31,9 +32,6 @@ static_assert(kColourEntries == kColourTableSize);
 
 namespace {
 constexpr int kCompensationTextId = 1040;
-constexpr int kArrowPointer = 32512;
-constexpr int kBusyPointer = 32514;
-constexpr int kDisplayPointer = 30000;
 } // namespace
 
 DisplayPositions TDisplayView::StoredPositions() const {
@@ -151,9 +149,9 @@ void TDisplayView::VoltmeterReading(int channel, int high, int low, bool clipped
 }
 
 void TDisplayView::SetChildCursor(int pointerId) {
-    if (pointerId == kArrowPointer) {
-        setCursor(PointerById(kDisplayPointer));
-    } else if (pointerId == kBusyPointer) {
+    if (pointerId == kPointerArrow) {
+        setCursor(PointerById(kPointerDisplay));
+    } else if (pointerId == kPointerHourglass) {
         setCursor(Qt::WaitCursor);
     } else {
         setCursor(Qt::ArrowCursor);

@@ -35,8 +35,8 @@ public:
     std::function<void(int slot, int value)> storeCursor;
     std::function<void(int channel, int high, int low, bool clipped)> voltmeterReading;
 
-    // The pointer over the display by system pointer id: the arrow (32512) is the resource
-    // library's pointer 30000, the hourglass (32514) the busy pointer.
+    // The pointer over the display by system pointer id (ids/bitmap_ids.h): the arrow is the
+    // resource library's display pointer, the hourglass the busy pointer.
     void SetChildCursor(int pointerId);
 
     void RequestRepaint() override;

@@ -10,7 +10,9 @@
 #include "app/dialogs/template_dialog.h"
 #include "app/resources/resource_library.h"
 #include "app/shell/main_window.h"
+#include "ids/bitmap_ids.h"
 #include "ids/command_ids.h"
+#include "ids/control_ids.h"
 #include "k740fft.h"
 #include "settings/colour_table.h"
 #include "settings/settings_keys.h"
@@ -21,8 +23,6 @@ namespace {
 
 constexpr int kMaxFrameWidth = 644; // 652 with the frame's borders
 constexpr int kClientHeight = 449;
-constexpr int kExitTemplate = 3005;
-constexpr int kFrameIcon = 3000;
 
 struct MenuItem {
     int id; // 0 = separator
@@ -88,7 +88,7 @@ const std::vector<MenuGroup>& MenuTable() {
 
 TMainFrameWindow::TMainFrameWindow(const QString& caption, TMainWindow* client) : client_(client) {
     setWindowTitle(caption);
-    setWindowIcon(IconById(kFrameIcon));
+    setWindowIcon(IconById(kIconFrame));
     BuildMenu();
     setCentralWidget(client);
     // The client keeps its fixed size: the frame can grow no further than the client and menu.
@@ -136,7 +136,7 @@ void TMainFrameWindow::RestorePosition() {
 }
 
 bool TMainFrameWindow::ConfirmClose() {
-    if (std::unique_ptr<QDialog> dialog = TemplateDialog(kExitTemplate, this)) {
+    if (std::unique_ptr<QDialog> dialog = TemplateDialog(kTemplateExit, this)) {
         return dialog->exec() == QDialog::Accepted;
     }
     // Without the resource library the question is still asked, so the program can be left.

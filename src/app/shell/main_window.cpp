@@ -1,4 +1,4 @@
-// The main window: template 3000 with the display, the read-outs, the device lists, the idle
+// The main window: its template with the display, the read-outs, the device lists, the idle
 // acquisition step and the three-second link test.
 #include "app/shell/main_window.h"
 
@@ -22,6 +22,8 @@
 #include "app/startup/layout_scale.h"
 #include "app/startup/shell_flags.h"
 #include "app/widgets/ttipix.h"
+#include "ids/bitmap_ids.h"
+#include "ids/control_ids.h"
 #include "instrument/instrument_operations.h"
 #include "k740fft.h"
 #include "remote/client_protocol.h"
@@ -34,14 +36,6 @@
 namespace k740 {
 
 namespace {
-constexpr int kMainTemplate = 3000;
-constexpr int kCableDialog = 3020;
-constexpr int kDisplayId = 6000;
-constexpr int kStatusStripId = 6001;
-constexpr int kDeviceListInUse = 5120;
-constexpr int kDeviceListOther = 5121;
-constexpr int kColourBarA = 5110;
-constexpr int kColourBarB = 5109;
 constexpr int kLinkCheckMs = 3000;
 constexpr int kClientWidth = 644;
 constexpr int kClientHeight = 449;
@@ -65,7 +59,7 @@ void KeepDesignedTextSize(QWidget& form) {
 // The item that marks the display's place sets the factors by which every other item of the
 // template is scaled (the display and its position sliders are placed in pixels later).
 void FitTemplateToDisplay(QWidget& form) {
-    const QWidget* place = ControlById<QWidget>(&form, kStatusStripId);
+    const QWidget* place = ControlById<QWidget>(&form, kControlDisplayPlace);
     if (place == nullptr) {
         return;
     }
@@ -89,7 +83,7 @@ TMainWindow::TMainWindow(DeviceRegistry& registry)
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
     setPalette(palette);
-    form_ = LoadTemplate(kMainTemplate, this);
+    form_ = LoadTemplate(kTemplateMainWindow, this);
     if (form_ != nullptr) {
         KeepDesignedTextSize(*form_);
         FitTemplateToDisplay(*form_);
@@ -109,14 +103,14 @@ void TMainWindow::CreateChildren(const DisplayColours& colours, void* functionLi
     QWidget* parent = form_ ? form_ : this;
     // The template marks the display's place with an item of the display's size.
     QPoint displayAt((kClientWidth - ScreenWidth) / 2, (kClientHeight - ScreenHeight) / 2);
-    if (QWidget* strip = ControlById<QWidget>(parent, kStatusStripId)) {
+    if (QWidget* strip = ControlById<QWidget>(parent, kControlDisplayPlace)) {
         displayAt = strip->pos();
         strip->hide();
     }
     view_ = new TDisplayView(parent, colours);
-    view_->setObjectName(QStringLiteral("id%1").arg(kDisplayId));
+    view_->setObjectName(QStringLiteral("id%1").arg(kControlDisplay));
     view_->move(displayAt);
-    view_->setCursor(PointerById(30000));
+    view_->setCursor(PointerById(kPointerDisplay));
     view_->acquisitionRunning = [this] { return AcquisitionEnabled(); };
     view_->runAcquisitionStep = [this] { AcquisitionStep(); };
     view_->storeCursor = [this](int slot, int value) { readout_.StoreCursor(slot, value); };
@@ -190,9 +184,8 @@ void TMainWindow::BindReadoutLabels() {
         }
     });
     const ColourValues& colours = ColourTable();
-    const int bars[2] = {kColourBarA, kColourBarB};
     for (int ch = 0; ch < 2; ++ch) {
-        if (QPushButton* bar = ControlById<QPushButton>(form_, bars[ch])) {
+        if (QPushButton* bar = ControlById<QPushButton>(form_, kControlChannelColour[ch])) {
             bar->setStyleSheet(
                 QString("QPushButton { background: #%1; border: none; "
                         "border-top: 1px solid white; }")
@@ -203,8 +196,8 @@ void TMainWindow::BindReadoutLabels() {
 }
 
 void TMainWindow::ShowDeviceList(const std::vector<std::string>& names, int selected) {
-    for (QComboBox* list : {ControlById<QComboBox>(form_, kDeviceListInUse),
-                            ControlById<QComboBox>(form_, kDeviceListOther)}) {
+    for (QComboBox* list : {ControlById<QComboBox>(form_, kControlDeviceInUse),
+                            ControlById<QComboBox>(form_, kControlOtherDevices)}) {
         if (list == nullptr) {
             continue;
         }
@@ -217,7 +210,7 @@ void TMainWindow::ShowDeviceList(const std::vector<std::string>& names, int sele
 }
 
 void TMainWindow::FillDeviceLists() {
-    deviceList_ = ControlById<QComboBox>(form_, kDeviceListInUse);
+    deviceList_ = ControlById<QComboBox>(form_, kControlDeviceInUse);
     ShowDeviceList(registry_.DeviceNames(), registry_.IndexInUse());
     if (deviceList_ != nullptr) {
         connect(deviceList_, &QComboBox::activated, this, [this](int index) {
@@ -275,7 +268,7 @@ void TMainWindow::LinkCheck() {
     }
     linkCheckBusy_ = true;
     if (r == kLinkNoAnswer) {
-        if (std::unique_ptr<QDialog> dialog = TemplateDialog(kCableDialog, this)) {
+        if (std::unique_ptr<QDialog> dialog = TemplateDialog(kTemplateCableCheck, this)) {
             dialog->exec();
         } else {
             ShowStopMessage(CaptionById(1010), "The instrument does not answer. Check the cable "
@@ -328,9 +321,7 @@ void TMainWindow::ShowChatText() {
 }
 
 void TMainWindow::SetBusyPointer(bool busy) {
-    constexpr int kArrow = 32512;
-    constexpr int kHourglass = 32514;
-    view_->SetChildCursor(busy ? kHourglass : kArrow);
+    view_->SetChildCursor(busy ? kPointerHourglass : kPointerArrow);
 }
 
 void TMainWindow::RollAppend(const uint8_t* a, const uint8_t* b, int count, bool lost) {

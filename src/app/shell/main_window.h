@@ -1,4 +1,4 @@
-// The main window: the client of the frame, built from dialog template 3000. It owns the trace
+// The main window: the client of the frame, built from its dialog template. It owns the trace
 // display, the read-out labels, the device lists and the acquisition cycle with its link test.
 #pragma once
 #include <QTimer>

@@ -23,6 +23,7 @@
 #include "app/startup/shell_flags.h"
 #include "app/widgets/ttipix.h"
 #include "ids/command_ids.h"
+#include "ids/control_ids.h"
 #include "instrument/instrument_operations.h"
 #include "panels/roll_panel.h"
 #include "remote/client_protocol.h"
@@ -35,7 +36,6 @@
 namespace k740 {
 
 namespace {
-constexpr int kSplashTemplate = 3030;
 constexpr int kSplashCaption = 1054;
 constexpr int kFrameCaption = 1000;
 const char* const kSettingsFilter = "Ini Files (*.ini);;All Files (*)";
@@ -87,7 +87,7 @@ OscilloscopeApp::~OscilloscopeApp() {
 }
 
 void OscilloscopeApp::ShowSplash() {
-    splash_.reset(LoadTemplate(kSplashTemplate));
+    splash_.reset(LoadTemplate(kTemplateSplash));
     if (!splash_) {
         return;
     }

@@ -7,14 +7,13 @@
 
 #include "app/resources/resource_library.h"
 #include "app/widgets/help_bubble_hook.h"
+#include "ids/bitmap_ids.h"
 #include "settings/settings_keys.h"
 #include "texts/texts.h"
 
 namespace k740 {
 
-namespace {
-constexpr int kBackground = 30017;
-} // namespace
+namespace {} // namespace
 
 int ControlIdAt(const QWidget* widget, const QWidget* stop) {
     for (; widget != nullptr && widget != stop; widget = widget->parentWidget()) {
@@ -30,7 +29,7 @@ int ControlIdAt(const QWidget* widget, const QWidget* stop) {
 
 TTipix::TTipix(QWidget* client)
     : QWidget(client), enabled_(ReadSetting(key::TipixHelp) != 0),
-      background_(BitmapById(kBackground)) {
+      background_(BitmapById(kBitmapHelpBubbleGround)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
     clock_.start();

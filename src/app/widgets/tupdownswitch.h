@@ -1,6 +1,6 @@
 // The spin button of a numeric edit: each click adds Step to the edit's number, kept within
 // Min..Max, writes it back and hands it to the edit's SetValue. Step -1 or -512 shows the down
-// arrow (bitmap 30049), any other the up arrow (30048).
+// arrow (kBitmapDownArrow), any other the up arrow (kBitmapUpArrow).
 #pragma once
 #include "app/widgets/tbswitch.h"
 #include "app/widgets/txedit.h"
