@@ -99,10 +99,10 @@ void BM_ClickOnTimeBaseSweepTrigger(benchmark::State& state) {
     window.CreateChildren(colours);
     window.show();
     QApplication::processEvents();
-    auto* timeBar = window.findChild<QScrollBar*>(QStringLiteral("id5058"));
-    QWidget* sweepPlus = window.findChild<QWidget*>(QStringLiteral("id5061"));
-    QWidget* sweepMinus = window.findChild<QWidget*>(QStringLiteral("id5060"));
-    QWidget* slopeA = window.findChild<QWidget*>(QStringLiteral("id5047"));
+    auto* timeBar = ControlById<QScrollBar>(&window, kControlTimeBaseBar);
+    QWidget* sweepPlus = ControlById<QWidget>(&window, kControlSweepStepPlus);
+    QWidget* sweepMinus = ControlById<QWidget>(&window, kControlSweepStepMinus);
+    QWidget* slopeA = ControlById<QWidget>(&window, kControlFirstSlope[0]);
     if (timeBar == nullptr || sweepPlus == nullptr || sweepMinus == nullptr || slopeA == nullptr) {
         state.SkipWithError("a control of the time base or trigger panel is missing");
         return;

@@ -21,6 +21,7 @@
 #include "app/shell/companion_libraries.h"
 #include "app/shell/main_window.h"
 #include "app/shell/oscilloscope_app.h"
+#include "ids/control_ids.h"
 #include "instrument/instrument_lifecycle.h"
 #include "instrument/instrument_operations.h"
 #include "panels/roll_panel.h"
@@ -28,11 +29,6 @@
 namespace {
 
 using namespace k740;
-
-constexpr int kRecordingBox = 5170;
-constexpr int kRecordingName = 5171;
-constexpr int kDisplayModeSwitch = 5168;
-constexpr int kTimeBaseBar = 5058;
 
 bool InputClosed() {
     pollfd in{0, POLLIN, 0};
@@ -42,9 +38,9 @@ bool InputClosed() {
 
 // Starts the recording through the controls; false (with the reason printed) when one is missing.
 bool StartRecording(QWidget& form, const QString& name) {
-    auto* field = ControlById<QLineEdit>(&form, kRecordingName);
-    auto* box = ControlById<QCheckBox>(&form, kRecordingBox);
-    QWidget* modeSwitch = ControlById<QWidget>(&form, kDisplayModeSwitch);
+    auto* field = ControlById<QLineEdit>(&form, kControlRollRecordName);
+    auto* box = ControlById<QCheckBox>(&form, kControlRollRecord);
+    QWidget* modeSwitch = ControlById<QWidget>(&form, kControlRollMode);
     if (field == nullptr || box == nullptr || modeSwitch == nullptr) {
         std::printf("a roll control is missing\n");
         return false;
@@ -52,7 +48,7 @@ bool StartRecording(QWidget& form, const QString& name) {
     field->setText(name);
     box->setChecked(true);
     QTest::mouseClick(modeSwitch, Qt::LeftButton);
-    auto* bar = ControlById<QScrollBar>(&form, kTimeBaseBar);
+    auto* bar = ControlById<QScrollBar>(&form, kControlTimeBaseBar);
     if (bar == nullptr) {
         std::printf("the time-base bar is missing\n");
         return false;
@@ -77,7 +73,8 @@ int main(int argc, char** argv) {
             OscilloscopeApp app(companions.Status());
             if (app.InitMainWindow()) {
                 TMainWindow& window = *app.MainWindow();
-                QWidget* form = window.findChild<QWidget*>("id3000");
+                QWidget* form =
+                    window.findChild<QWidget*>(QStringLiteral("id%1").arg(kTemplateMainWindow));
                 const RollMode& roll = window.FileRoll()->Roll().Mode();
                 QTimer report;
                 QObject::connect(&report, &QTimer::timeout, [&] {
