@@ -43,7 +43,7 @@ constexpr int kControlReferenceCursor = 5003;
 constexpr int kControlVerticalCursors = 5004;
 constexpr int kControlTrackCursors = 5129;
 
-// Channels.
+// Channels. The function plug-in's "Set to" dialog gives its channel buttons the same ids.
 constexpr int kControlChannel[4] = {5005, 5006, 5007, 5008};
 constexpr int kControlLineMode = 5009;
 constexpr int kControlConverterLimits = 5010;

@@ -11,6 +11,8 @@
 #include <QUiLoader>
 #include <memory>
 
+#include "ids/control_ids.h"
+
 namespace {
 
 std::unique_ptr<QWidget> Load(unsigned int id) {
@@ -34,18 +36,22 @@ TEST(DialogForms, SetToOffersTheFourChannelsAndTheTwoButtons) {
     EXPECT_NE(qobject_cast<QDialog*>(setTo.get()), nullptr);
     EXPECT_EQ(setTo->windowTitle(), "Set to");
     const char* channels[] = {"Channel A", "Channel B", "Channel C", "Channel D"};
+    // The main window's channel switch ids: the function switches find the buttons by them.
+    auto radioButton = [&setTo](int id) {
+        return setTo->findChild<QRadioButton*>(QString("id%1").arg(id));
+    };
     for (int i = 0; i < 4; ++i) {
-        auto* radio = setTo->findChild<QRadioButton*>(QString("id%1").arg(5005 + i));
+        auto* radio = radioButton(k740::kControlChannel[i]);
         ASSERT_NE(radio, nullptr) << i;
         EXPECT_EQ(radio->text(), channels[i]);
         EXPECT_FALSE(radio->isChecked());
     }
     // The four buttons form one group: choosing one clears the others.
-    setTo->findChild<QRadioButton*>("id5006")->setChecked(true);
-    setTo->findChild<QRadioButton*>("id5008")->setChecked(true);
-    EXPECT_FALSE(setTo->findChild<QRadioButton*>("id5006")->isChecked());
-    auto* ok = setTo->findChild<QPushButton*>("id1");
-    auto* cancel = setTo->findChild<QPushButton*>("id2");
+    radioButton(k740::kControlChannel[1])->setChecked(true);
+    radioButton(k740::kControlChannel[3])->setChecked(true);
+    EXPECT_FALSE(radioButton(k740::kControlChannel[1])->isChecked());
+    auto* ok = setTo->findChild<QPushButton*>(QString("id%1").arg(k740::kControlOk));
+    auto* cancel = setTo->findChild<QPushButton*>(QString("id%1").arg(k740::kControlCancel));
     ASSERT_NE(ok, nullptr);
     ASSERT_NE(cancel, nullptr);
     EXPECT_EQ(ok->text(), "OK");
