@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "app/dialogs/template_dialog.h"
 #include "app/menu/help_menu.h"
 #include "app/resources/resource_library.h"
 #include "app/shell/main_frame_window.h"
@@ -34,19 +35,6 @@ int CommandOf(const QAction* action) {
     return action ? action->objectName().mid(2).toInt() : 0;
 }
 
-// A template dialog whose OK button closes it; nullptr without the resource library.
-std::unique_ptr<QDialog> TemplateDialog(int id, QWidget* owner) {
-    std::unique_ptr<QWidget> form(LoadTemplate(id, owner));
-    auto* dialog = qobject_cast<QDialog*>(form.get());
-    if (dialog == nullptr) {
-        return nullptr;
-    }
-    form.release();
-    if (QPushButton* ok = ControlById<QPushButton>(dialog, kControlOk)) {
-        QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    }
-    return std::unique_ptr<QDialog>(dialog);
-}
 } // namespace
 
 HelpCommands::HelpCommands(TMainFrameWindow& frame) : QObject(&frame), frame_(frame) {
