@@ -14,6 +14,7 @@
 
 #include "analysis/function_library.h"
 #include "display/tdisplay.h"
+#include "support/fake_display_host.h"
 
 namespace {
 
@@ -29,13 +30,6 @@ void Keep(const std::string& name, double seconds) {
 }
 
 FunctionLibrary g_library;
-
-struct Host : DisplayHost {
-    bool ApplyFunction(int function, uint8_t* destination, const uint8_t* const* rows, int channel,
-                       int parameter) override {
-        return g_library.Apply(function, destination, rows, channel, parameter);
-    }
-};
 
 DisplayColours Colours() {
     DisplayColours c{};
@@ -55,9 +49,9 @@ std::vector<uint8_t> Sine(double periods, double phase) {
 }
 
 struct Scene {
-    Host host;
+    test::FakeDisplayHost host;
     DisplayColours colours = Colours();
-    TDisplay display{host, colours, DisplayPositions{}};
+    TDisplay display{host.Links(g_library), colours, DisplayPositions{}};
     std::vector<std::vector<uint8_t>> a, b;
     std::vector<uint8_t> dataA = std::vector<uint8_t>(kBufferBytes);
     std::vector<uint8_t> dataB = std::vector<uint8_t>(kBufferBytes);

@@ -22,6 +22,7 @@
 #include "instrument/instrument_lifecycle.h"
 #include "instrument/instrument_state.h"
 #include "settings/colour_table.h"
+#include "support/fake_display_host.h"
 #include "texts/texts.h"
 
 namespace k740 {
@@ -82,7 +83,8 @@ void BM_RecordToPixels(benchmark::State& state) {
     TraceBufferA = g_bufferA.data();
     TraceBufferB = g_bufferB.data();
     ColourValues colours = DefaultColours();
-    TDisplayView view(nullptr, colours);
+    test::FakeDisplayHost host;
+    TDisplayView view(nullptr, colours, host, host, host);
     CyclePanels panels;
     AcquisitionCycle cycle(view.Display(), panels, &TransferData, &NoFft);
     Configure(view.Display(), zoom, full);

@@ -24,6 +24,7 @@
 #include "panels/sweep_panel.h"
 #include "panels/vertical_panel.h"
 #include "settings/colour_table.h"
+#include "support/fake_display_host.h"
 #include "texts/texts.h"
 
 namespace k740 {
@@ -180,10 +181,12 @@ void BM_RecordsThroughTheDisplay(benchmark::State& state) {
     TraceBufferB = g_bufferB.data();
     ColourValues colours = DefaultColours();
     DeviceRegistry registry;
+    // The display alone is surrounded by a stand-in; the main window plays those roles itself.
+    test::FakeDisplayHost host;
     std::unique_ptr<QWidget> top;
     TDisplayView* view = nullptr;
     if (state.range(0) == 0) {
-        view = new TDisplayView(nullptr, colours);
+        view = new TDisplayView(nullptr, colours, host, host, host);
         top.reset(view);
     } else {
         auto* window = new TMainWindow(registry);

@@ -37,8 +37,8 @@ void FunctionLibrary::BindLibrary(void* handle, const StopMessage& report) {
     Bind([handle](const char* name) { return dlsym(handle, name); }, report);
 }
 
-bool FunctionLibrary::Apply(int n, uint8_t* destination, const uint8_t* const* rows, int channel,
-                            int offset) const {
+bool FunctionLibrary::ApplyFunction(int n, uint8_t* destination, const uint8_t* const* rows,
+                                    int channel, int offset) const {
     if (!Bound(n)) {
         return false;
     }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "display/display_links.h"
 #include "fnclib/k740fnc.h"
 
 namespace k740 {
@@ -15,7 +16,7 @@ constexpr int kFunctionCount = K740FNC_SLOT_COUNT;
 constexpr int kFunctionIdBase = 5900;
 constexpr const char* kFunctionLibraryFile = "libk740fnc.so";
 
-class FunctionLibrary {
+class FunctionLibrary final : public FunctionEngine {
 public:
     // The address of an export by name, or nullptr.
     using Lookup = std::function<void*(const char* name)>;
@@ -31,8 +32,8 @@ public:
     bool Bound(int n) const { return n >= 1 && n <= kFunctionCount && functions_[n] != nullptr; }
     // Computes function n of the four 500-sample rows A..D into destination; false when the
     // function is not bound.
-    bool Apply(int n, uint8_t* destination, const uint8_t* const* rows, int channel,
-               int offset) const;
+    bool ApplyFunction(int n, uint8_t* destination, const uint8_t* const* rows, int channel,
+                       int offset) const override;
 
 private:
     std::array<k740fnc_function, kFunctionCount + 1> functions_{};

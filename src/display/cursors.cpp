@@ -36,7 +36,7 @@ bool TDisplay::VoltmeterOnAOrB() const {
 
 void TDisplay::ReportCursor(int cursor) {
     const int p = cursorPos_[cursor];
-    host_.StoreCursor(cursor, Horizontal(cursor) ? 255 - p : p);
+    events_.StoreCursor(cursor, Horizontal(cursor) ? 255 - p : p);
 }
 
 void TDisplay::DrawCursorLine(int cursor, int p) {
@@ -235,7 +235,7 @@ void TDisplay::PlaceHorizontalAuto(int channel) {
     place(CursorH1, smallest, smallest < kClippedTop);
     place(CursorH2, largest, largest > kClippedBottom);
     if (ran) {
-        host_.VoltmeterReading(channel, 255 - smallest, 255 - largest, clipped);
+        events_.VoltmeterReading(channel, 255 - smallest, 255 - largest, clipped);
     }
     if (moved) {
         Invalidate(false);
@@ -279,8 +279,8 @@ void TDisplay::PlaceVerticalAuto(int channel) {
     place(CursorV1, i);
     place(CursorV2, j);
     if (ran) {
-        host_.StoreCursor(CursorV1, i);
-        host_.StoreCursor(CursorV2, j);
+        events_.StoreCursor(CursorV1, i);
+        events_.StoreCursor(CursorV2, j);
     }
     Invalidate(false);
 }

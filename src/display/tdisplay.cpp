@@ -39,9 +39,10 @@ MemoryWindowMark TDisplay::CurrentMemoryWindowMark() {
     return g_memoryWindowMark;
 }
 
-TDisplay::TDisplay(DisplayHost& host, const DisplayColours& colours,
+TDisplay::TDisplay(const DisplayLinks& links, const DisplayColours& colours,
                    const DisplayPositions& positions)
-    : host_(host), colours_(colours) {
+    : surface_(links.surface), functions_(links.functions), window_(links.window),
+      events_(links.events), colours_(colours) {
     for (auto& buffer : loadedData_) {
         buffer.assign(kBufferBytes, 0);
     }
@@ -68,7 +69,7 @@ bool TDisplay::AnyFunction() const {
 void TDisplay::Invalidate(bool erase) {
     paintPending_ = true;
     erasePending_ = erasePending_ || erase;
-    host_.RequestRepaint();
+    surface_.RequestRepaint();
 }
 
 void TDisplay::Refresh() {
@@ -89,7 +90,7 @@ void TDisplay::SetData(uint8_t* dataA, uint8_t* dataB, int, int, int status, boo
     // The XOR bookkeeping needs the previous record on the screen before the next one arrives.
     Refresh();
     const int samples = BlocksToRead() * kBlockSamples;
-    if (status == 0 && !status5 && !host_.HoldActive()) {
+    if (status == 0 && !status5 && !window_.HoldActive()) {
         for (uint8_t* data : {dataA, dataB}) {
             if (data != nullptr && samples < kMemorySamples) {
                 std::memset(data + samples, 0, kMemorySamples - samples);
@@ -209,19 +210,19 @@ void TDisplay::SetPeakMode(int mode) {
 
 void TDisplay::SetZoom(int zoom) {
     zoom_ = zoom;
-    host_.RecordLengthChanged(BlocksToRead() * kBlockSamples);
+    events_.RecordLengthChanged(BlocksToRead() * kBlockSamples);
     fullRedrawPending_ = true;
     Invalidate(true);
 }
 
 void TDisplay::SetScroll(int offset, bool erase) {
     scrollOffset_ = offset;
-    host_.RecordLengthChanged(BlocksToRead() * kBlockSamples);
+    events_.RecordLengthChanged(BlocksToRead() * kBlockSamples);
     htMarkPending_ = true;
     for (int ch = 0; ch < 2; ++ch) {
         loadedPending_[ch] = loadedPresent_[ch];
     }
-    host_.RunAcquisitionStep();
+    events_.RunAcquisitionStep();
     Invalidate(erase);
 }
 
@@ -285,7 +286,7 @@ void TDisplay::MoveLevelMark(int source, int y) {
             // Still on the screen with its removal pending: remove it at the old place now.
             DrawLevelMarkAt(source, levelMark_[source]);
             levelMarkPending_[source] = false;
-            host_.RequestRepaint();
+            surface_.RequestRepaint();
         }
     } else if (!levelMarkPending_[source]) {
         levelMarkOld_[source] = levelMark_[source];
@@ -329,7 +330,7 @@ void TDisplay::LoadTrace(int channel, const uint8_t* data) {
     }
     DrawLoadedTrace(channel);
     loadedPending_[channel] = false;
-    host_.RequestRepaint();
+    surface_.RequestRepaint();
 }
 
 void TDisplay::DropLoadedTrace(int channel) {
@@ -388,24 +389,24 @@ void TDisplay::EraseBackground() {
 
 void TDisplay::DrawWatermarks() {
     const Rgb colour = colours_[ColourGrid];
-    if (host_.DemoMode()) {
+    if (window_.DemoMode()) {
         for (const Point p : {Point{0, 0}, Point{457, 0}, Point{0, 241}, Point{457, 241}}) {
-            host_.DrawText(raster_, p.x, p.y, "DEMO ", colour);
+            surface_.DrawText(raster_, p.x, p.y, "DEMO ", colour);
         }
     }
-    if (host_.InternalMode()) {
-        host_.DrawText(raster_, 0, 0, "FOR", colour);
-        host_.DrawText(raster_, 430, 0, "INTERNAL", colour);
-        host_.DrawText(raster_, 0, 241, "USE", colour);
-        host_.DrawText(raster_, 457, 241, "ONLY", colour);
+    if (window_.InternalMode()) {
+        surface_.DrawText(raster_, 0, 0, "FOR", colour);
+        surface_.DrawText(raster_, 430, 0, "INTERNAL", colour);
+        surface_.DrawText(raster_, 0, 241, "USE", colour);
+        surface_.DrawText(raster_, 457, 241, "ONLY", colour);
     }
-    if (host_.CompensationGeneratorOn()) {
-        host_.DrawText(raster_, 100, 45, host_.CompensationText(), kPureRed);
+    if (window_.CompensationGeneratorOn()) {
+        surface_.DrawText(raster_, 100, 45, window_.CompensationText(), kPureRed);
     }
 }
 
 void TDisplay::Paint() {
-    if (host_.RollModeActive()) {
+    if (window_.RollModeActive()) {
         return;
     }
     for (int ch = 0; ch < kChannels; ++ch) {
@@ -478,10 +479,10 @@ void TDisplay::ComputeCurrentTrace(int channel) {
         if (function == 3 || function == 4) {
             parameter = cursorPos_[CursorRef];
         } else if (channel < 2) {
-            parameter = 2 * host_.CoarseOffset(channel) - 256;
+            parameter = 2 * window_.CoarseOffset(channel) - 256;
         }
-        if (host_.ApplyFunction(function, currentTrace_[channel].data(), rows, channel,
-                                parameter)) {
+        if (functions_.ApplyFunction(function, currentTrace_[channel].data(), rows, channel,
+                                     parameter)) {
             return;
         }
     }
@@ -695,8 +696,8 @@ void TDisplay::DrawLevelMark(int source) {
     }
     DrawLevelMarkAt(source, levelMark_[source]);
     const int level = 255 - levelMark_[source];
-    if (host_.AcquisitionRunning() && level != sentTriggerLevel_[source]) {
-        host_.SetTriggerLevel(source, level);
+    if (window_.AcquisitionRunning() && level != sentTriggerLevel_[source]) {
+        events_.SetTriggerLevel(source, level);
         sentTriggerLevel_[source] = level;
     }
 }
@@ -719,7 +720,7 @@ void TDisplay::MarkMemoryWindow(int start, int zoom) {
     if (zoom != 0) {
         DrawMemoryWindowLines(start, zoom);
     }
-    host_.RequestRepaint();
+    surface_.RequestRepaint();
 }
 
 } // namespace k740

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/display_host.h"
+#include "display/display_links.h"
 #include "display/raster.h"
 
 namespace k740 {
@@ -72,7 +72,8 @@ struct MemoryWindowMark {
 
 class TDisplay {
 public:
-    TDisplay(DisplayHost& host, const DisplayColours& colours, const DisplayPositions& positions);
+    TDisplay(const DisplayLinks& links, const DisplayColours& colours,
+             const DisplayPositions& positions);
 
     const Raster& Picture() const { return raster_; }
     Raster& Picture() { return raster_; }
@@ -210,7 +211,10 @@ private:
     void DragVertical(int x);
     int LineY(uint8_t value, bool inLeadingRun) const;
 
-    DisplayHost& host_;
+    DisplaySurface& surface_;
+    const FunctionEngine& functions_;
+    const WindowState& window_;
+    DisplayEvents& events_;
     const DisplayColours& colours_;
     Raster raster_;
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/function_switches.h"
+#include "support/fake_display_host.h"
 
 namespace k740 {
 namespace {
@@ -66,7 +67,7 @@ TEST(FunctionLibrary, AMissingExportIsReportedOnceAndLeftUnbound) {
     uint8_t out[500] = {7};
     const uint8_t row[500] = {};
     const uint8_t* rows[4] = {row, row, row, row};
-    EXPECT_FALSE(library.Apply(3, out, rows, 0, 0));
+    EXPECT_FALSE(library.ApplyFunction(3, out, rows, 0, 0));
     EXPECT_EQ(out[0], 7);
 
     FunctionLibrary none;
@@ -74,17 +75,6 @@ TEST(FunctionLibrary, AMissingExportIsReportedOnceAndLeftUnbound) {
     EXPECT_EQ(m.shown.size(), 2u) << "a missing library is reported elsewhere";
     EXPECT_FALSE(none.Bound(1));
 }
-
-// The display asks the library, with the coarse offset of a slider.
-struct Host : DisplayHost {
-    const FunctionLibrary* library = nullptr;
-    int coarse = 128;
-    bool ApplyFunction(int function, uint8_t* destination, const uint8_t* const* rows, int channel,
-                       int parameter) override {
-        return library->Apply(function, destination, rows, channel, parameter);
-    }
-    int CoarseOffset(int) const override { return coarse; }
-};
 
 struct Panels : FunctionPanels {
     TDisplay* display = nullptr;
@@ -119,9 +109,10 @@ struct Panels : FunctionPanels {
 
 struct Fixture {
     FunctionLibrary library;
-    Host host;
+    // The display asks the library, with the coarse offset of a slider.
+    test::FakeDisplayHost host;
     DisplayColours colours{};
-    TDisplay display{host, colours, DisplayPositions{}};
+    TDisplay display{host.Links(library), colours, DisplayPositions{}};
     ReadoutModel readout;
     Panels panels;
     FunctionSwitches switches{display, readout, panels, library};
@@ -130,7 +121,6 @@ struct Fixture {
 
     Fixture() {
         library.BindLibrary(OpenPlugin(), {});
-        host.library = &library;
         panels.display = &display;
         panels.switches = &switches;
         display.ShowChannel(0, true);

@@ -22,6 +22,7 @@
 #include "ids/control_ids.h"
 #include "settings/colour_table.h"
 #include "settings/settings_keys.h"
+#include "support/fake_display_host.h"
 #include "support/qt_test_environment.h"
 
 namespace k740 {
@@ -242,13 +243,9 @@ TEST(Resources, EverySwitchBitmapThePointerAndTheIconArePresent) {
 
 TEST(DisplayView, WatermarksArePaintedIntoThePictureThatIsShown) {
     ColourValues colours = DefaultColours();
-    TDisplayView view(nullptr, colours);
-    // The demo flag is the program's own: put back as it was, however the test ends.
-    struct RestoreDemoMode {
-        bool previous = DemoMode;
-        ~RestoreDemoMode() { DemoMode = previous; }
-    } restore;
-    DemoMode = true;
+    test::FakeDisplayHost host;
+    TDisplayView view(nullptr, colours, host, host, host);
+    host.demo = true;
     view.Display().Invalidate(true);
     const QImage first = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
     auto greyPixels = [&](int x0, int y0) {
@@ -265,7 +262,7 @@ TEST(DisplayView, WatermarksArePaintedIntoThePictureThatIsShown) {
 
     // A second full repaint after the picture was shown must still reach the display's pixels.
     view.Display().Invalidate(true);
-    DemoMode = false;
+    host.demo = false;
     const QImage second = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(greyPixels(0, 0), 0);
     EXPECT_NE(first, second);
@@ -279,8 +276,9 @@ TEST(DisplayView, PositionsComeFromAndGoToTheSettingsFile) {
     WriteSetting(key::CursorPosition[3], 300);
     WriteSetting(key::TriggerLevel, 1, 90);
     ColourValues colours = DefaultColours();
+    test::FakeDisplayHost host;
     {
-        TDisplayView view(nullptr, colours);
+        TDisplayView view(nullptr, colours, host, host, host);
         EXPECT_EQ(view.Display().CursorPos(CursorH1), 40);
         EXPECT_EQ(view.Display().CursorPos(CursorV2), 300);
         EXPECT_EQ(view.Display().LevelMark(1), 90);

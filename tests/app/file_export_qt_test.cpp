@@ -18,6 +18,7 @@
 #include "files/picture_export.h"
 #include "ids/control_ids.h"
 #include "settings/colour_table.h"
+#include "support/fake_display_host.h"
 #include "support/qt_test_environment.h"
 
 namespace k740 {
@@ -30,7 +31,7 @@ class FileExportTest : public ::testing::Test {
 protected:
     void SetUp() override {
         colours_ = ColourTable();
-        view_ = std::make_unique<TDisplayView>(nullptr, colours_);
+        view_ = std::make_unique<TDisplayView>(nullptr, colours_, host_, host_, host_);
         TDisplay& display = view_->Display();
         for (std::size_t i = 0; i < a_.size(); ++i) {
             a_[i] = static_cast<uint8_t>(128 + (i % 100 < 50 ? 60 : -60));
@@ -46,6 +47,7 @@ protected:
     }
 
     DisplayColours colours_{};
+    test::FakeDisplayHost host_;
     std::unique_ptr<TDisplayView> view_;
     std::vector<uint8_t> a_ = std::vector<uint8_t>(32768);
     std::vector<uint8_t> b_ = std::vector<uint8_t>(32768);

@@ -12,6 +12,7 @@
 #include "app/startup/layout_scale.h"
 #include "app/startup/shell_flags.h"
 #include "instrument/instrument_state.h"
+#include "support/fake_display_host.h"
 
 namespace k740 {
 namespace {
@@ -134,11 +135,6 @@ int ScriptedFft(uint8_t* const* copies, int, int v1, int, int, int, const int32_
     return 0;
 }
 
-struct RepaintCountingHost : DisplayHost {
-    int repaints = 0;
-    void RequestRepaint() override { ++repaints; }
-};
-
 struct RecordingPanels : CyclePanels {
     std::vector<int> leds;
     int triggerMode = 0;
@@ -174,9 +170,9 @@ protected:
     }
 
     std::vector<uint8_t> a, b;
-    RepaintCountingHost host;
+    test::FakeDisplayHost host;
     DisplayColours colours{};
-    TDisplay display{host, colours, DisplayPositions{}};
+    TDisplay display{host.Links(), colours, DisplayPositions{}};
     RecordingPanels panels;
     AcquisitionCycle cycle{display, panels, &ScriptedData, &ScriptedFft};
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/tdisplay.h"
+#include "support/fake_display_host.h"
 
 namespace k740 {
 namespace {
@@ -30,28 +31,14 @@ DisplayColours Colours() {
     return c;
 }
 
-struct Reading {
-    int channel, high, low;
-    bool clipped;
-};
-
-struct Host : DisplayHost {
-    std::vector<int> stored = std::vector<int>(kCursors, -999);
-    std::vector<Reading> voltmeter;
-    void StoreCursor(int slot, int value) override { stored[slot] = value; }
-    void VoltmeterReading(int channel, int high, int low, bool clipped) override {
-        voltmeter.push_back({channel, high, low, clipped});
-    }
-};
-
 struct Fixture {
-    Host host;
+    test::FakeDisplayHost host;
     DisplayColours colours = Colours();
     TDisplay d;
     std::vector<uint8_t> a = std::vector<uint8_t>(kBufferBytes, 128);
     std::vector<uint8_t> b = std::vector<uint8_t>(kBufferBytes, 128);
 
-    explicit Fixture(DisplayPositions p = {}) : d(host, colours, p) {
+    explicit Fixture(DisplayPositions p = {}) : d(host.Links(), colours, p) {
         d.EnableHorizontalCursors(true);
         d.EnableVerticalCursors(true);
         d.Refresh();

@@ -1,6 +1,7 @@
 // The measuring protocol page: date line, which channels are listed and how, the graticule's
 // elements and the traces scaled onto the page.
 #include "display/protocol_page.h"
+#include "support/fake_display_host.h"
 #include "texts/texts.h"
 
 #include <gtest/gtest.h>
@@ -78,9 +79,9 @@ protected:
     }
 
     void* functions_ = nullptr;
-    DisplayHost host_;
+    test::FakeDisplayHost host_;
     DisplayColours colours_{};
-    TDisplay display_{host_, colours_, DisplayPositions{}};
+    TDisplay display_{host_.Links(), colours_, DisplayPositions{}};
     ReadoutModel readout_;
     std::vector<uint8_t> dataA_, dataB_;
     PageGeometry page_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/tdisplay.h"
+#include "support/fake_display_host.h"
 
 namespace k740 {
 namespace {
@@ -36,33 +37,6 @@ DisplayColours TestColours() {
     return c;
 }
 
-struct TextCall {
-    int x, y;
-    std::string text;
-    Rgb colour;
-};
-
-struct FakeHost : DisplayHost {
-    bool demo = false, internal = false, compensation = false, hold = false, running = false;
-    std::vector<TextCall> texts;
-    std::vector<std::pair<int, int>> levelsSent;
-    int acquisitionSteps = 0;
-    int recordLength = -1;
-
-    void DrawText(Raster&, int x, int y, const std::string& text, Rgb colour) override {
-        texts.push_back({x, y, text, colour});
-    }
-    bool DemoMode() const override { return demo; }
-    bool InternalMode() const override { return internal; }
-    bool CompensationGeneratorOn() const override { return compensation; }
-    std::string CompensationText() const override { return "generator"; }
-    bool HoldActive() const override { return hold; }
-    bool AcquisitionRunning() const override { return running; }
-    void SetTriggerLevel(int source, int level) override { levelsSent.push_back({source, level}); }
-    void RecordLengthChanged(int samples) override { recordLength = samples; }
-    void RunAcquisitionStep() override { ++acquisitionSteps; }
-};
-
 using Memory = std::vector<uint8_t>;
 
 Memory Sine(double periods, double phase = 0, int amplitude = 90) {
@@ -79,9 +53,9 @@ Memory Flat(uint8_t sample) {
 }
 
 struct Fixture {
-    FakeHost host;
+    test::FakeDisplayHost host;
     DisplayColours colours = TestColours();
-    TDisplay display{host, colours, DisplayPositions{}};
+    TDisplay display{host.Links(), colours, DisplayPositions{}};
     Memory b = Flat(0);
 
     void Record(Memory a) {
@@ -519,7 +493,7 @@ TEST(TDisplay, Watermarks) {
     f.display.Invalidate(true);
     f.display.Refresh();
     std::vector<std::string> seen;
-    for (const TextCall& t : f.host.texts) {
+    for (const test::WatermarkText& t : f.host.texts) {
         seen.push_back(t.text + "@" + std::to_string(t.x) + "," + std::to_string(t.y));
         EXPECT_EQ(t.colour, t.text == "generator" ? Rgb{0xFF0000} : kGrey);
     }

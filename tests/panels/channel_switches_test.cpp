@@ -3,15 +3,10 @@
 #include "ids/control_ids.h"
 #include "panel_fixture.h"
 #include "panels/channel_switches.h"
+#include "support/fake_display_host.h"
 
 namespace k740 {
 namespace {
-
-class RollHost final : public DisplayHost {
-public:
-    bool roll = false;
-    bool RollModeActive() const override { return roll; }
-};
 
 // Function switches seen from the channels: which channel has a function, which were released.
 class FakeFunctions final : public ChannelFunctions {
@@ -42,9 +37,9 @@ protected:
         display.Paint();
     }
 
-    RollHost host;
+    test::FakeDisplayHost host;
     DisplayColours colours{};
-    TDisplay display{host, colours, DisplayPositions{}};
+    TDisplay display{host.Links(), colours, DisplayPositions{}};
     FakeFunctions functions;
     std::vector<int> shapePrediction;
 };

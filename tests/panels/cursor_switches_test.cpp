@@ -5,12 +5,13 @@
 
 #include "ids/control_ids.h"
 #include "panels/cursor_switches.h"
+#include "support/fake_display_host.h"
 
 namespace k740 {
 namespace {
 
 // The display hands the cursor positions to the read-out model, as the main window wires it.
-struct Host : DisplayHost {
+struct Host : test::FakeDisplayHost {
     explicit Host(ReadoutModel& r) : readout(&r) {}
     ReadoutModel* readout;
     void StoreCursor(int slot, int value) override { readout->StoreCursor(slot, value); }
@@ -20,7 +21,7 @@ struct Fixture {
     ReadoutModel readout;
     Host host{readout};
     DisplayColours colours{};
-    TDisplay display{host, colours, DisplayPositions{}};
+    TDisplay display{host.Links(), colours, DisplayPositions{}};
     SettingsBroadcast broadcast;
     std::map<CursorSwitch, int> stored;
     std::unique_ptr<CursorSwitches> switches;

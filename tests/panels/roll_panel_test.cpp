@@ -7,6 +7,7 @@
 #include "platform/message_hook.h"
 #include "recording_contents.h"
 #include "settings/colour_table.h"
+#include "support/fake_display_host.h"
 
 #include <gtest/gtest.h>
 
@@ -81,10 +82,10 @@ protected:
 
     fs::path dir_;
     std::string directory_;
-    DisplayHost displayHost_;
+    test::FakeDisplayHost displayHost_;
     // The display keeps a reference to its colours.
     DisplayColours colours_ = TableColours();
-    TDisplay display_{displayHost_, colours_, DisplayPositions{}};
+    TDisplay display_{displayHost_.Links(), colours_, DisplayPositions{}};
     std::vector<std::string> calls_;
     int timeBase_ = 12;
     int range_[2] = {3, 5};

@@ -8,6 +8,7 @@
 #include "panels/channel_switches.h"
 #include "panels/settings_commands.h"
 #include "panels/vertical_panel.h"
+#include "support/fake_display_host.h"
 
 namespace k740 {
 namespace {
@@ -61,9 +62,9 @@ protected:
         EXPECT_EQ(channels->LineMode().State(), 0);
     }
 
-    DisplayHost host;
+    test::FakeDisplayHost host;
     DisplayColours colours{};
-    TDisplay display{host, colours, DisplayPositions{}};
+    TDisplay display{host.Links(), colours, DisplayPositions{}};
     std::unique_ptr<VerticalPanel> vertical;
     std::unique_ptr<ChannelSwitches> channels;
     int repaints = 0;

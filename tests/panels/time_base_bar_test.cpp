@@ -28,7 +28,7 @@ TEST_F(TimeTriggerTest, TimeBaseCodeRunsOppositeToTheBarForEachRange) {
 }
 
 TEST_F(TimeTriggerTest, ConstructedBarReachesIndex21UntilTheModeSetsItsRange) {
-    display_ = std::make_unique<TDisplay>(displayHost_, colours_, DisplayPositions{});
+    display_ = std::make_unique<TDisplay>(displayHost_.Links(), colours_, DisplayPositions{});
     TimeBaseBar bar(instrument_, hooks_, roll_, &readout_, display_.get());
     bar.MoveTo(21);
     EXPECT_EQ(bar.Position(), 21);

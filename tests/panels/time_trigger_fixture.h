@@ -13,6 +13,7 @@
 #include "panels/sweep_panel.h"
 #include "panels/time_base_bar.h"
 #include "panels/trigger_panel.h"
+#include "support/fake_display_host.h"
 
 namespace k740 {
 
@@ -157,7 +158,7 @@ protected:
         trigger_.reset();
         sweep_.reset();
         bar_.reset();
-        display_ = std::make_unique<TDisplay>(displayHost_, colours_, DisplayPositions{});
+        display_ = std::make_unique<TDisplay>(displayHost_.Links(), colours_, DisplayPositions{});
         bar_ = std::make_unique<TimeBaseBar>(instrument_, hooks_, roll_, &readout_, display_.get());
         sweep_ = std::make_unique<SweepPanel>(*display_, *bar_, hooks_);
         trigger_ =
@@ -176,7 +177,7 @@ protected:
     RecordingInstrument instrument_{log_};
     RecordingHooks hooks_{log_};
     RecordingRollEvents roll_{log_};
-    DisplayHost displayHost_;
+    test::FakeDisplayHost displayHost_;
     DisplayColours colours_{};
     ReadoutModel readout_;
     std::unique_ptr<TDisplay> display_;

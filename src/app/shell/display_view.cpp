@@ -5,15 +5,11 @@
 #include <QPainter>
 #include <type_traits>
 
-#include "app/cycle/cycle_flags.h"
 #include "app/resources/resource_library.h"
-#include "app/startup/shell_flags.h"
 #include "app/widgets/help_bubble_hook.h"
 #include "ids/bitmap_ids.h"
-#include "instrument/instrument_operations.h"
 #include "settings/colour_table.h"
 #include "settings/settings_keys.h"
-#include "texts/texts.h"
 
 namespace k740 {
 
@@ -30,10 +26,6 @@ static_assert(ColourBackground == Index(ColourSlot::Background));
 static_assert(ColourLoadedA == Index(ColourSlot::LoadedA));
 static_assert(kColourEntries == kColourTableSize);
 
-namespace {
-constexpr int kCompensationTextId = 1040;
-} // namespace
-
 DisplayPositions TDisplayView::StoredPositions() const {
     DisplayPositions positions;
     for (int i = 0; i < kCursors; ++i) {
@@ -45,8 +37,10 @@ DisplayPositions TDisplayView::StoredPositions() const {
     return positions;
 }
 
-TDisplayView::TDisplayView(QWidget* parent, const DisplayColours& colours)
-    : QWidget(parent), display_(*this, colours, StoredPositions()) {
+TDisplayView::TDisplayView(QWidget* parent, const DisplayColours& colours,
+                           const FunctionEngine& functions, const WindowState& window,
+                           DisplayEvents& events)
+    : QWidget(parent), display_({*this, functions, window, events}, colours, StoredPositions()) {
     setFixedSize(ScreenWidth, ScreenHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Moves without a button arrive too: they release the cursors.
@@ -92,60 +86,6 @@ void TDisplayView::DrawText(Raster&, int x, int y, const std::string& text, Rgb 
     p.setFont(font);
     p.drawText(QRect(x, y, ScreenWidth - x, ScreenHeight - y), Qt::AlignLeft | Qt::AlignTop,
                QString::fromStdString(text));
-}
-
-bool TDisplayView::DemoMode() const {
-    return k740::DemoMode;
-}
-bool TDisplayView::InternalMode() const {
-    return k740::InternalMode;
-}
-bool TDisplayView::CompensationGeneratorOn() const {
-    return k740::CompensationGeneratorOn;
-}
-std::string TDisplayView::CompensationText() const {
-    return TextById(kCompensationTextId);
-}
-bool TDisplayView::HoldActive() const {
-    return k740::HoldActive;
-}
-bool TDisplayView::RollModeActive() const {
-    return k740::RollModeActive;
-}
-
-bool TDisplayView::AcquisitionRunning() const {
-    return acquisitionRunning && acquisitionRunning();
-}
-
-void TDisplayView::SetTriggerLevel(int source, int level) {
-    SetTrigger(source, static_cast<uint8_t>(level));
-}
-
-void TDisplayView::RunAcquisitionStep() {
-    if (runAcquisitionStep) {
-        runAcquisitionStep();
-    }
-}
-
-int TDisplayView::CoarseOffset(int channel) const {
-    return coarseOffset ? coarseOffset(channel) : DisplayHost::CoarseOffset(channel);
-}
-
-bool TDisplayView::ApplyFunction(int function, uint8_t* destination,
-                                 const uint8_t* const* inputRows, int channel, int parameter) {
-    return applyFunction && applyFunction(function, destination, inputRows, channel, parameter);
-}
-
-void TDisplayView::StoreCursor(int slot, int value) {
-    if (storeCursor) {
-        storeCursor(slot, value);
-    }
-}
-
-void TDisplayView::VoltmeterReading(int channel, int high, int low, bool clipped) {
-    if (voltmeterReading) {
-        voltmeterReading(channel, high, low, clipped);
-    }
 }
 
 void TDisplayView::SetChildCursor(int pointerId) {

@@ -1,9 +1,8 @@
-// The trace display's widget: it owns the display, answers what the display asks of the program
-// and only copies the display's picture to the screen.
+// The trace display's widget: it owns the display, is the surface the display is shown on and
+// only copies the display's picture to the screen.
 #pragma once
 #include <QImage>
 #include <QWidget>
-#include <functional>
 #include <utility>
 
 #include "display/tdisplay.h"
@@ -11,10 +10,12 @@
 
 namespace k740 {
 
-class TDisplayView : public QWidget, public DisplayHost, public SettingsReceiver {
+class TDisplayView : public QWidget, public DisplaySurface, public SettingsReceiver {
 public:
-    // Reads the cursor and trigger-marker positions from the current settings file.
-    TDisplayView(QWidget* parent, const DisplayColours& colours);
+    // Reads the cursor and trigger-marker positions from the current settings file. The other
+    // roles around the display are played by the main window (or a test's stand-in).
+    TDisplayView(QWidget* parent, const DisplayColours& colours, const FunctionEngine& functions,
+                 const WindowState& window, DisplayEvents& events);
     // Writes the positions to the current settings file.
     ~TDisplayView() override;
 
@@ -24,17 +25,6 @@ public:
     void LoadSettings() override;
     void SaveSettings() override;
 
-    // Set by the main window: its acquisition-enabled flag, and a run of its acquisition step.
-    std::function<bool()> acquisitionRunning;
-    std::function<void()> runAcquisitionStep;
-    // Set by the main window: the coarse offset of channel A or B.
-    std::function<int(int channel)> coarseOffset;
-    // Set by the main window: the function library, the read-out panel's cursor values and the
-    // voltmeter's reading.
-    std::function<bool(int, uint8_t*, const uint8_t* const*, int, int)> applyFunction;
-    std::function<void(int slot, int value)> storeCursor;
-    std::function<void(int channel, int high, int low, bool clipped)> voltmeterReading;
-
     // The pointer over the display by system pointer id (ids/bitmap_ids.h): the arrow is the
     // resource library's display pointer, the hourglass the busy pointer.
     void SetChildCursor(int pointerId);
@@ -43,20 +33,6 @@ public:
     // True when the display asked for a repaint since the last call.
     bool TakeChange() { return std::exchange(changed_, false); }
     void DrawText(Raster& raster, int x, int y, const std::string& text, Rgb colour) override;
-    bool DemoMode() const override;
-    bool InternalMode() const override;
-    bool CompensationGeneratorOn() const override;
-    std::string CompensationText() const override;
-    bool HoldActive() const override;
-    bool RollModeActive() const override;
-    bool AcquisitionRunning() const override;
-    void SetTriggerLevel(int source, int level) override;
-    int CoarseOffset(int channel) const override;
-    void RunAcquisitionStep() override;
-    bool ApplyFunction(int function, uint8_t* destination, const uint8_t* const* inputRows,
-                       int channel, int parameter) override;
-    void StoreCursor(int slot, int value) override;
-    void VoltmeterReading(int channel, int high, int low, bool clipped) override;
 
 protected:
     void paintEvent(QPaintEvent*) override;

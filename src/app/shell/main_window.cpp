@@ -107,13 +107,10 @@ void TMainWindow::CreateChildren(const DisplayColours& colours, void* functionLi
         displayAt = strip->pos();
         strip->hide();
     }
-    view_ = new TDisplayView(parent, colours);
+    view_ = new TDisplayView(parent, colours, *this, *this, *this);
     view_->setObjectName(QStringLiteral("id%1").arg(kControlDisplay));
     view_->move(displayAt);
     view_->setCursor(PointerById(kPointerDisplay));
-    view_->acquisitionRunning = [this] { return AcquisitionEnabled(); };
-    view_->runAcquisitionStep = [this] { AcquisitionStep(); };
-    view_->storeCursor = [this](int slot, int value) { readout_.StoreCursor(slot, value); };
     view_->show();
     cycle_ = std::make_unique<AcquisitionCycle>(view_->Display(), static_cast<CyclePanels&>(*this),
                                                 &InstrumentData, &k740fft_redraw);
@@ -126,13 +123,10 @@ void TMainWindow::CreatePanels(void* functionLibrary) {
     QWidget* parent = form_ ? form_ : this;
     vertical_ = std::make_unique<VerticalPanel>(verticalOperations_, readout_, broadcast_);
     CreateVerticalPanelView(parent, *vertical_);
-    view_->coarseOffset = [this](int channel) {
-        return vertical_->Controls(channel).coarse->Value();
-    };
     channels_ = std::make_unique<ChannelSwitches>(
         ChannelSwitches::Links{view_->Display(), readout_,
                                [](std::uint8_t on) { SetShapePrediction(on); },
-                               [this] { return view_->RollModeActive(); }},
+                               [this] { return RollModeActive(); }},
         broadcast_);
     CreateChannelSwitchesView(parent, *channels_);
     measuring_ = std::make_unique<MeasuringViews>(form_, view_->Display(), readout_, broadcast_,
@@ -142,13 +136,6 @@ void TMainWindow::CreatePanels(void* functionLibrary) {
          [this] { return channels_->LineMode().State() != 0; },
          [this](bool on) { channels_->LineMode().SetState(on ? 1 : 0); }});
     channels_->SetChannelFunctions(*measuring_);
-    view_->applyFunction = [this](int function, uint8_t* destination, const uint8_t* const* rows,
-                                  int channel, int parameter) {
-        return measuring_->Library().Apply(function, destination, rows, channel, parameter);
-    };
-    view_->voltmeterReading = [this](int channel, int high, int low, bool clipped) {
-        measuring_->VoltmeterReading(channel, high, low, clipped);
-    };
     broadcast_.Add(*view_);
     PanelShell shell;
     shell.setAcquisitionEnabled = [this](bool on) { SetAcquisitionEnabled(on); };
@@ -336,7 +323,8 @@ void TMainWindow::SwitchDevice(int index) {
     }
     registry_.SetIndexInUse(index);
     registry_.SelectDevice(device);
-    ReportInitHardware(registry_.DeviceAddress(), 0, &InitHardware, &ShowStopMessage, DemoMode);
+    ReportInitHardware(registry_.DeviceAddress(), 0, &InitHardware, &ShowStopMessage,
+                       k740::DemoMode);
     // InitHardware gives the instrument its start ranges and time base: send ours again.
     ApplyStoredSettings();
     vertical_->Reapply();

@@ -27,7 +27,11 @@ class TDisplayView;
 class TTipix;
 class MeasuringViews;
 
-class TMainWindow : public QWidget, private CyclePanels {
+class TMainWindow : public QWidget,
+                    private CyclePanels,
+                    private FunctionEngine,
+                    private WindowState,
+                    private DisplayEvents {
 public:
     explicit TMainWindow(DeviceRegistry& registry);
     // Writes the device registry back.
@@ -85,6 +89,23 @@ public:
     void ApplyStoredSettings();
 
 private:
+    // What the display asks of the window (main_window_display_roles.cpp).
+    bool ApplyFunction(int function, uint8_t* destination, const uint8_t* const* inputRows,
+                       int channel, int parameter) const override;
+    bool DemoMode() const override;
+    bool InternalMode() const override;
+    bool CompensationGeneratorOn() const override;
+    std::string CompensationText() const override;
+    bool HoldActive() const override;
+    bool RollModeActive() const override;
+    bool AcquisitionRunning() const override;
+    int CoarseOffset(int channel) const override;
+    void SetTriggerLevel(int source, int level) override;
+    void RecordLengthChanged(int samples) override;
+    void RunAcquisitionStep() override;
+    void StoreCursor(int slot, int value) override;
+    void VoltmeterReading(int channel, int high, int low, bool clipped) override;
+
     // CyclePanels: the trigger panel's mode, start button and status lamp.
     void SetStatusLed(int state) override;
     int TriggerMode() const override;
