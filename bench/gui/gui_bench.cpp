@@ -22,6 +22,7 @@
 #include "instrument/instrument_lifecycle.h"
 #include "instrument/instrument_state.h"
 #include "settings/colour_table.h"
+#include "support/fake_cycle_links.h"
 #include "support/fake_display_host.h"
 #include "texts/texts.h"
 
@@ -54,18 +55,16 @@ int g_next = 0;
 int g_slow = 0;
 
 // The instrument's transfer of a complete record: both channels' bytes into the trace buffers.
-uint16_t TransferData(uint16_t lengthCode, uint8_t) {
-    const size_t n = lengthCode * 512;
-    std::memcpy(g_bufferA.data(), g_records.a[g_slow][g_next].data(), n);
-    std::memcpy(g_bufferB.data(), g_records.b[g_slow][g_next].data(), n);
-    g_next ^= 1;
-    return 2;
-}
-
-int NoFft(uint8_t* const*, int, int, int, int, int, const int32_t*, const uint8_t*, const uint8_t*,
-          const int32_t*, int) {
-    return 0;
-}
+class RecordTransfer final : public RecordSource {
+public:
+    uint16_t Data(uint16_t lengthCode, uint8_t) override {
+        const size_t n = lengthCode * 512;
+        std::memcpy(g_bufferA.data(), g_records.a[g_slow][g_next].data(), n);
+        std::memcpy(g_bufferB.data(), g_records.b[g_slow][g_next].data(), n);
+        g_next ^= 1;
+        return 2;
+    }
+};
 
 void Configure(TDisplay& display, int zoom, bool fullMemory) {
     display.ShowChannel(0, true);
@@ -85,8 +84,9 @@ void BM_RecordToPixels(benchmark::State& state) {
     ColourValues colours = DefaultColours();
     test::FakeDisplayHost host;
     TDisplayView view(nullptr, colours, host, host, host);
-    CyclePanels panels;
-    AcquisitionCycle cycle(view.Display(), panels, &TransferData, &NoFft);
+    RecordTransfer transfer;
+    test::FakeCycleLinks panels;
+    AcquisitionCycle cycle(view.Display(), panels.Links(transfer));
     Configure(view.Display(), zoom, full);
     cycle.SetAcquisitionEnabled(true);
     QImage screen(ScreenWidth, ScreenHeight, QImage::Format_RGB32);

@@ -24,6 +24,7 @@
 #include "panels/sweep_panel.h"
 #include "panels/vertical_panel.h"
 #include "settings/colour_table.h"
+#include "support/fake_cycle_links.h"
 #include "support/fake_display_host.h"
 #include "texts/texts.h"
 
@@ -153,18 +154,16 @@ std::vector<uint8_t> g_a[2], g_b[2];
 std::vector<uint8_t> g_bufferA(kTraceCapacity), g_bufferB(kTraceCapacity);
 int g_next = 0;
 
-uint16_t TransferData(uint16_t lengthCode, uint8_t) {
-    const size_t n = lengthCode * 512;
-    std::memcpy(g_bufferA.data(), g_a[g_next].data(), n);
-    std::memcpy(g_bufferB.data(), g_b[g_next].data(), n);
-    g_next ^= 1;
-    return 2;
-}
-
-int NoFft(uint8_t* const*, int, int, int, int, int, const int32_t*, const uint8_t*, const uint8_t*,
-          const int32_t*, int) {
-    return 0;
-}
+class RecordTransfer final : public RecordSource {
+public:
+    uint16_t Data(uint16_t lengthCode, uint8_t) override {
+        const size_t n = lengthCode * 512;
+        std::memcpy(g_bufferA.data(), g_a[g_next].data(), n);
+        std::memcpy(g_bufferB.data(), g_b[g_next].data(), n);
+        g_next ^= 1;
+        return 2;
+    }
+};
 
 // One record per iteration: the acquisition step, then the event loop paints what changed.
 // Argument 0: the display alone; 1: the main window with every panel around it.
@@ -195,8 +194,9 @@ void BM_RecordsThroughTheDisplay(benchmark::State& state) {
         view = window->DisplayView();
     }
     top->show();
-    CyclePanels panels;
-    AcquisitionCycle cycle(view->Display(), panels, &TransferData, &NoFft);
+    RecordTransfer transfer;
+    test::FakeCycleLinks panels;
+    AcquisitionCycle cycle(view->Display(), panels.Links(transfer));
     view->Display().ShowChannel(0, true);
     view->Display().ShowChannel(1, true);
     view->Display().SetLineMode(true);

@@ -12,6 +12,7 @@
 #include "app/startup/layout_scale.h"
 #include "app/startup/shell_flags.h"
 #include "instrument/instrument_state.h"
+#include "support/fake_cycle_links.h"
 #include "support/fake_display_host.h"
 
 namespace k740 {
@@ -98,62 +99,9 @@ TEST(ShellFlags, OnlyASingleQvmxArgumentSetsInternalMode) {
 
 // ---- the acquisition step ----
 
-struct DataScript {
-    std::deque<uint16_t> results;
-    std::vector<std::pair<int, int>> calls; // (length code, cycle state)
-};
-DataScript g_data;
-
-uint16_t ScriptedData(uint16_t lengthCode, uint8_t cycleState) {
-    g_data.calls.push_back({lengthCode, cycleState});
-    if (g_data.results.empty()) {
-        return 3;
-    }
-    const uint16_t r = g_data.results.front();
-    g_data.results.pop_front();
-    return r;
-}
-
-struct FftScript {
-    int busyAnswers = 0;
-    int calls = 0;
-    int lastLength = 0;
-    int lastV1 = -1;
-};
-FftScript g_fft;
-
-int ScriptedFft(uint8_t* const* copies, int, int v1, int, int, int, const int32_t*, const uint8_t*,
-                const uint8_t*, const int32_t*, int length) {
-    EXPECT_EQ(copies, SampleCopy());
-    ++g_fft.calls;
-    g_fft.lastLength = length;
-    g_fft.lastV1 = v1;
-    if (g_fft.busyAnswers > 0) {
-        --g_fft.busyAnswers;
-        return 1;
-    }
-    return 0;
-}
-
-struct RecordingPanels : CyclePanels {
-    std::vector<int> leds;
-    int triggerMode = 0;
-    int startButton = 1;
-    int setupRuns = 0;
-    bool autoSetup = false;
-    void SetStatusLed(int state) override { leds.push_back(state); }
-    int TriggerMode() const override { return triggerMode; }
-    int StartButtonState() const override { return startButton; }
-    void SetStartButtonState(int s) override { startButton = s; }
-    bool AutoSetupOn() const override { return autoSetup; }
-    void RunSetupAction() override { ++setupRuns; }
-};
-
 class CycleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_data = {};
-        g_fft = {};
         HoldActive = false;
         FftBusy = false;
         RollModeActive = false;
@@ -173,86 +121,87 @@ protected:
     test::FakeDisplayHost host;
     DisplayColours colours{};
     TDisplay display{host.Links(), colours, DisplayPositions{}};
-    RecordingPanels panels;
-    AcquisitionCycle cycle{display, panels, &ScriptedData, &ScriptedFft};
+    test::FakeCycleLinks panels;
+    AcquisitionCycle cycle{display, panels.Links()};
 };
 
 TEST_F(CycleTest, StatusesDriveTheLedAndTheNextCycleState) {
-    g_data.results = {3, 1, 2, 5, 7};
+    panels.statuses = {3, 1, 2, 5, 7};
     for (int i = 0; i < 6; ++i) {
         cycle.Step();
     }
     // 3 and 1 are passed back; 2 and 5 are consumed (next state 0); 7 is passed back.
     const std::vector<std::pair<int, int>> expected = {{1, 0}, {1, 3}, {1, 1},
                                                        {1, 0}, {1, 0}, {1, 7}};
-    EXPECT_EQ(g_data.calls, expected);
+    EXPECT_EQ(panels.dataCalls, expected);
     EXPECT_EQ(panels.leds, (std::vector<int>{8, 9, 6, 8, 6, 8}));
 }
 
 TEST_F(CycleTest, NewRecordReachesTheDisplayAndTheFftLibrary) {
-    g_data.results = {2};
+    panels.statuses = {2};
     a[0] = 7;
     cycle.Step();
     display.Refresh();
     EXPECT_EQ(display.LastDataA(), a.data());
     EXPECT_EQ(display.CurrentTrace(0)[0], 255 - 7);
-    EXPECT_EQ(g_fft.calls, 1);
-    EXPECT_EQ(g_fft.lastLength, 512);
-    EXPECT_EQ(g_fft.lastV1, display.CursorPos(CursorV1));
+    EXPECT_EQ(panels.fftCalls, 1);
+    EXPECT_EQ(panels.fftLength, 512);
+    EXPECT_EQ(panels.fftV1, display.CursorPos(CursorV1));
+    EXPECT_EQ(panels.fftSampleCopy, SampleCopy());
     EXPECT_EQ(a[600], 0) << "the memory beyond the record is cleared";
 }
 
 TEST_F(CycleTest, ABusyFftLibraryHoldsBackNewRecords) {
-    g_fft.busyAnswers = 2;
-    g_data.results = {2, 2};
+    panels.fftBusyAnswers = 2;
+    panels.statuses = {2, 2};
     cycle.Step(); // record, FFT busy
     EXPECT_TRUE(FftBusy);
     cycle.Step(); // no Data call; the redraw is repeated
-    EXPECT_EQ(g_data.calls.size(), 1u);
-    EXPECT_EQ(g_fft.calls, 2);
+    EXPECT_EQ(panels.dataCalls.size(), 1u);
+    EXPECT_EQ(panels.fftCalls, 2);
     cycle.Step(); // no Data call; the library is done now
     EXPECT_FALSE(FftBusy);
-    EXPECT_EQ(g_data.calls.size(), 1u);
+    EXPECT_EQ(panels.dataCalls.size(), 1u);
     cycle.Step();
-    EXPECT_EQ(g_data.calls.size(), 2u);
+    EXPECT_EQ(panels.dataCalls.size(), 2u);
 }
 
 TEST_F(CycleTest, HoldStopsDataAndKeepsTheLed) {
-    g_data.results = {2};
+    panels.statuses = {2};
     cycle.Step();
     const size_t leds = panels.leds.size();
     HoldActive = true;
     for (int i = 0; i < 3; ++i) {
         cycle.Step();
     }
-    EXPECT_EQ(g_data.calls.size(), 1u);
+    EXPECT_EQ(panels.dataCalls.size(), 1u);
     EXPECT_EQ(panels.leds.size(), leds);
     EXPECT_EQ(display.LastDataA(), a.data()) << "the display keeps the last record";
 }
 
 TEST_F(CycleTest, DisabledAcquisitionCallsNoDataAndEnablingStartsAfresh) {
-    g_data.results = {3};
+    panels.statuses = {3};
     cycle.Step();
     EXPECT_EQ(cycle.LastStatus(), 3);
     cycle.SetAcquisitionEnabled(false);
     EXPECT_EQ(cycle.LastStatus(), 0);
     cycle.Step();
-    EXPECT_EQ(g_data.calls.size(), 1u);
+    EXPECT_EQ(panels.dataCalls.size(), 1u);
     cycle.SetAcquisitionEnabled(true);
     cycle.Step();
-    EXPECT_EQ(g_data.calls.back(), (std::pair<int, int>{1, 0}));
+    EXPECT_EQ(panels.dataCalls.back(), (std::pair<int, int>{1, 0}));
 }
 
 TEST_F(CycleTest, LengthCodeFollowsTheDisplay) {
     display.SetZoom(64);
     cycle.Step();
-    EXPECT_EQ(g_data.calls.back().first, 63);
+    EXPECT_EQ(panels.dataCalls.back().first, 63);
 }
 
 TEST_F(CycleTest, ManualTriggerPutsTheStartButtonBack) {
     panels.triggerMode = 3;
     panels.startButton = 0;
-    g_data.results = {3, 1};
+    panels.statuses = {3, 1};
     cycle.Step(); // waiting: stays 0
     EXPECT_EQ(panels.startButton, 0);
     cycle.Step(); // triggered after state 3
@@ -263,7 +212,7 @@ TEST_F(CycleTest, AutomaticSetupRunsForNewRecordsOutsideNormalTriggerMode) {
     panels.autoSetup = true;
     for (int mode : {0, 1, 2}) {
         panels.triggerMode = mode;
-        g_data.results = {2};
+        panels.statuses = {2};
         cycle.Step();
     }
     EXPECT_EQ(panels.setupRuns, 2);
@@ -275,7 +224,7 @@ TEST_F(CycleTest, OnlyStepsThatBringSomethingCountAsFresh) {
                                                {9, true},  {10, true}, {11, true}};
     for (const auto& [status, fresh] : cases) {
         cycle.ResetLastStatus();
-        g_data.results = {status};
+        panels.statuses = {status};
         EXPECT_EQ(cycle.Step(), fresh) << status;
     }
     HoldActive = true;
@@ -283,16 +232,16 @@ TEST_F(CycleTest, OnlyStepsThatBringSomethingCountAsFresh) {
 }
 
 TEST_F(CycleTest, StepsThatFindNothingNewRedrawNothing) {
-    g_data.results = {2, 3, 1, 3};
+    panels.statuses = {2, 3, 1, 3};
     cycle.Step();
     EXPECT_GT(host.repaints, 0);
-    EXPECT_EQ(g_fft.calls, 1);
+    EXPECT_EQ(panels.fftCalls, 1);
     host.repaints = 0;
     for (int i = 0; i < 3; ++i) {
         cycle.Step();
     }
     EXPECT_EQ(host.repaints, 0);
-    EXPECT_EQ(g_fft.calls, 1);
+    EXPECT_EQ(panels.fftCalls, 1);
 
     // A display change (a zoom, a cursor) while waiting: the last record is drawn again.
     a[0] = 9;
@@ -303,17 +252,17 @@ TEST_F(CycleTest, StepsThatFindNothingNewRedrawNothing) {
 }
 
 TEST_F(CycleTest, UnderHoldOnlyADisplayChangeRedrawsTheRecordAndTheFft) {
-    g_data.results = {2};
+    panels.statuses = {2};
     cycle.Step();
     HoldActive = true;
     host.repaints = 0;
     cycle.Step();
     EXPECT_EQ(host.repaints, 0);
-    EXPECT_EQ(g_fft.calls, 1);
+    EXPECT_EQ(panels.fftCalls, 1);
     cycle.Step(true);
     EXPECT_GT(host.repaints, 0);
-    EXPECT_EQ(g_fft.calls, 2);
-    EXPECT_EQ(g_data.calls.size(), 1u);
+    EXPECT_EQ(panels.fftCalls, 2);
+    EXPECT_EQ(panels.dataCalls.size(), 1u);
 }
 
 } // namespace

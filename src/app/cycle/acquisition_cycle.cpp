@@ -16,14 +16,13 @@ constexpr int kLedWaiting = 8;
 constexpr int kLedTriggered = 9;
 } // namespace
 
-uint16_t InstrumentData(uint16_t lengthCode, uint8_t cycleState) {
+uint16_t InstrumentRecords::Data(uint16_t lengthCode, uint8_t cycleState) {
     DataOutputs outputs;
-    return Data(lengthCode, cycleState, outputs);
+    return k740::Data(lengthCode, cycleState, outputs);
 }
 
-AcquisitionCycle::AcquisitionCycle(TDisplay& display, CyclePanels& panels, DataFunction data,
-                                   FftRedrawFunction fftRedraw)
-    : display_(display), panels_(panels), data_(data), fftRedraw_(fftRedraw) {}
+AcquisitionCycle::AcquisitionCycle(TDisplay& display, const CycleLinks& links)
+    : display_(display), links_(links) {}
 
 void AcquisitionCycle::SetAcquisitionEnabled(bool on) {
     enabled_ = on;
@@ -40,15 +39,15 @@ bool AcquisitionCycle::Step(bool displayChanged) {
     if (enabled_) {
         const int before = lastStatus_;
         if (!FftBusy && !HoldActive) {
-            lastStatus_ =
-                data_(static_cast<uint16_t>(lengthCode), static_cast<uint8_t>(lastStatus_));
+            lastStatus_ = links_.records.Data(static_cast<uint16_t>(lengthCode),
+                                              static_cast<uint8_t>(lastStatus_));
             fresh = lastStatus_ != kDataInProgress && lastStatus_ != kDataWaiting &&
                     lastStatus_ != kDataNotInitialised && lastStatus_ != kDataPortLent;
             rollBlock = lastStatus_ == kDataReady || lastStatus_ == kDataNoData;
         }
-        if ((before == 0 || before == 3) && panels_.TriggerMode() == kTriggerModeManual &&
-            panels_.StartButtonState() == 0 && (lastStatus_ == 1 || lastStatus_ == 2)) {
-            panels_.SetStartButtonState(1);
+        if ((before == 0 || before == 3) && links_.trigger.TriggerMode() == kTriggerModeManual &&
+            links_.trigger.StartButtonState() == 0 && (lastStatus_ == 1 || lastStatus_ == 2)) {
+            links_.trigger.SetStartButtonState(1);
         }
     }
     ActOnStatus(discard);
@@ -56,8 +55,8 @@ bool AcquisitionCycle::Step(bool displayChanged) {
     if (autoCentrePending_) {
         const ScopeStatusBlock status = GetScopeStatus();
         if (status.AutoCenterRunning == 0) {
-            panels_.AutoCentreDone(status.Range[0], status.Range[1]);
-            panels_.SetStartButtonState(1);
+            links_.vertical.AutoCentreDone(status.Range[0], status.Range[1]);
+            links_.trigger.SetStartButtonState(1);
             autoCentrePending_ = false;
         }
     }
@@ -65,9 +64,9 @@ bool AcquisitionCycle::Step(bool displayChanged) {
     if (RollModeActive) {
         if (rollBlock && TraceBufferA != nullptr && TraceBufferB != nullptr) {
             const int count = discard ? 0 : TraceBufferA[0] | TraceBufferA[1] << 8;
-            panels_.RollAppend(TraceBufferA + 2, TraceBufferB + 2, count, discard);
+            links_.roll.RollAppend(TraceBufferA + 2, TraceBufferB + 2, count, discard);
         } else {
-            panels_.RollIdle();
+            links_.roll.RollIdle();
         }
         return fresh;
     }
@@ -76,12 +75,13 @@ bool AcquisitionCycle::Step(bool displayChanged) {
     }
     // A busy FFT library is asked again until it has drawn the record.
     if (lastStatus_ == 0 && (fresh || displayChanged || FftBusy)) {
-        panels_.ResetSecondLed();
+        links_.trigger.ResetSecondLed();
         const int32_t ranges[2] = {InstrumentState.Range[0], InstrumentState.Range[1]};
-        const int32_t probes[2] = {panels_.ProbeIndex(0), panels_.ProbeIndex(1)};
-        FftBusy = fftRedraw_(SampleCopy(), TimeBaseIndex, display_.CursorPos(CursorV1),
-                             display_.CursorPos(CursorV2), display_.Zoom(), display_.ScrollOffset(),
-                             ranges, TraceBufferA, TraceBufferB, probes, lengthCode * 512) != 0;
+        const int32_t probes[2] = {links_.vertical.ProbeIndex(0), links_.vertical.ProbeIndex(1)};
+        FftBusy = links_.fft.Redraw(SampleCopy(), TimeBaseIndex, display_.CursorPos(CursorV1),
+                                    display_.CursorPos(CursorV2), display_.Zoom(),
+                                    display_.ScrollOffset(), ranges, TraceBufferA, TraceBufferB,
+                                    probes, lengthCode * 512) != 0;
     }
     return fresh;
 }
@@ -93,36 +93,36 @@ void AcquisitionCycle::ActOnStatus(bool& discard) {
         break;
     case 2:
         ++recordsTaken_;
-        panels_.SetStatusLed(kLedRecord);
-        if (!RollModeActive && panels_.TriggerMode() != kTriggerModeNormal &&
-            panels_.AutoSetupOn()) {
-            panels_.RunSetupAction();
+        links_.trigger.SetStatusLed(kLedRecord);
+        if (!RollModeActive && links_.trigger.TriggerMode() != kTriggerModeNormal &&
+            links_.setup.AutoSetupOn()) {
+            links_.setup.RunSetupAction();
         }
         lastStatus_ = 0;
         break;
     case 5:
-        panels_.SetStatusLed(kLedWaiting);
+        links_.trigger.SetStatusLed(kLedWaiting);
         discard = true;
         lastStatus_ = 0;
         break;
     case 1:
-        panels_.SetStatusLed(kLedTriggered);
+        links_.trigger.SetStatusLed(kLedTriggered);
         break;
     case 3:
-        panels_.SetStatusLed(kLedWaiting);
+        links_.trigger.SetStatusLed(kLedWaiting);
         break;
     case 9:
-        panels_.ShowChatText();
+        links_.remote.ShowChatText();
         lastStatus_ = 0;
         break;
     case 11:
-        panels_.SetBusyPointer(false);
+        links_.remote.SetBusyPointer(false);
         break;
     case 10:
-        panels_.SetBusyPointer(true);
+        links_.remote.SetBusyPointer(true);
         break;
     default:
-        panels_.SetStatusLed(kLedRecord);
+        links_.trigger.SetStatusLed(kLedRecord);
         break;
     }
 }

@@ -25,7 +25,6 @@
 #include "ids/bitmap_ids.h"
 #include "ids/control_ids.h"
 #include "instrument/instrument_operations.h"
-#include "k740fft.h"
 #include "remote/client_protocol.h"
 #include "settings/colour_table.h"
 #include "settings/pfile.h"
@@ -112,8 +111,8 @@ void TMainWindow::CreateChildren(const DisplayColours& colours, void* functionLi
     view_->move(displayAt);
     view_->setCursor(PointerById(kPointerDisplay));
     view_->show();
-    cycle_ = std::make_unique<AcquisitionCycle>(view_->Display(), static_cast<CyclePanels&>(*this),
-                                                &InstrumentData, &k740fft_redraw);
+    cycle_ = std::make_unique<AcquisitionCycle>(
+        view_->Display(), CycleLinks{records_, fft_, *this, *this, *this, *this, *this});
     BindReadoutLabels();
     FillDeviceLists();
     CreatePanels(functionLibrary);
@@ -282,6 +281,19 @@ int TMainWindow::StartButtonState() const {
 void TMainWindow::SetStartButtonState(int state) {
     timeTrigger_->SetStartButtonState(state);
 }
+// The trigger panel has no second lamp yet.
+void TMainWindow::ResetSecondLed() {}
+// There is no setup panel yet: its automatic check box is off.
+bool TMainWindow::AutoSetupOn() const {
+    return false;
+}
+void TMainWindow::RunSetupAction() {}
+// Not wired yet: the range read-outs and vertical sliders are not refreshed after automatic
+// centring, and the FFT library is given probe ratio 1:1 for both channels.
+void TMainWindow::AutoCentreDone(int, int) {}
+int TMainWindow::ProbeIndex(int) const {
+    return 0;
+}
 
 // The function host keeps nothing of the instrument it ran with (its offsets come from the
 // panels' sliders), so a device change leaves it nothing to redo.
@@ -315,6 +327,8 @@ void TMainWindow::RollAppend(const uint8_t* a, const uint8_t* b, int count, bool
     fileRoll_->Sink(a, b, count, lost);
     view_->update();
 }
+// The roll chart moves only with new blocks.
+void TMainWindow::RollIdle() {}
 
 void TMainWindow::SwitchDevice(int index) {
     TDevice* device = registry_.DeviceAt(index);

@@ -10,6 +10,7 @@
 
 #include "app/cycle/acquisition_cycle.h"
 #include "app/panel_views/time_trigger_panels.h"
+#include "app/shell/fft_companion.h"
 #include "devices/device_registry.h"
 #include "display/readout.h"
 #include "panels/channel_switches.h"
@@ -28,7 +29,11 @@ class TTipix;
 class MeasuringViews;
 
 class TMainWindow : public QWidget,
-                    private CyclePanels,
+                    private TriggerPanelControls,
+                    private SetupPanelControls,
+                    private VerticalPanelControls,
+                    private RemoteNotices,
+                    private RollSink,
                     private FunctionEngine,
                     private WindowState,
                     private DisplayEvents {
@@ -106,25 +111,34 @@ private:
     void StoreCursor(int slot, int value) override;
     void VoltmeterReading(int channel, int high, int low, bool clipped) override;
 
-    // CyclePanels: the trigger panel's mode, start button and status lamp.
+    // What the acquisition cycle drives: the trigger panel's lamps, mode and start button, the
+    // setup and vertical panels, the remote notices and the roll chart.
     void SetStatusLed(int state) override;
+    void ResetSecondLed() override;
     int TriggerMode() const override;
     int StartButtonState() const override;
     void SetStartButtonState(int state) override;
+    bool AutoSetupOn() const override;
+    void RunSetupAction() override;
+    void AutoCentreDone(int rangeA, int rangeB) override;
+    int ProbeIndex(int channel) const override;
+    void ShowChatText() override;
+    void SetBusyPointer(bool busy) override;
+    void RollAppend(const uint8_t* a, const uint8_t* b, int count, bool lost) override;
+    void RollIdle() override;
 
     void SwitchDevice(int index);
     void BindReadoutLabels();
     void FillDeviceLists();
-    void ShowChatText() override;
     void CreatePanels(void* functionLibrary);
-    void SetBusyPointer(bool busy) override;
-    void RollAppend(const uint8_t* a, const uint8_t* b, int count, bool lost) override;
 
     DeviceRegistry& registry_;
     QWidget* form_ = nullptr;
     TDisplayView* view_ = nullptr;
     TTipix* tipix_ = nullptr;
     QComboBox* deviceList_ = nullptr;
+    InstrumentRecords records_;
+    FftCompanion fft_;
     std::unique_ptr<AcquisitionCycle> cycle_;
     ReadoutModel readout_;
     // The settings messages reach the controls below; it outlives them.
