@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/cycle/acquisition_cycle.h"
+#include "app/panel_views/display_view.h"
 #include "app/resources/resource_library.h"
-#include "app/shell/display_view.h"
 #include "app/shell/main_window.h"
 #include "app/shell/oscilloscope_app.h"
 #include "instrument/instrument_lifecycle.h"

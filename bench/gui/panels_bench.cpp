@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app/cycle/acquisition_cycle.h"
+#include "app/panel_views/display_view.h"
 #include "app/panel_views/time_trigger_panels.h"
 #include "app/panel_views/vertical_panel_view.h"
 #include "app/resources/resource_library.h"
-#include "app/shell/display_view.h"
 #include "app/shell/main_window.h"
 #include "display/readout.h"
 #include "ids/control_ids.h"

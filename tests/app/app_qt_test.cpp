@@ -12,8 +12,8 @@
 #include <QPushButton>
 #include <memory>
 
+#include "app/panel_views/display_view.h"
 #include "app/resources/resource_library.h"
-#include "app/shell/display_view.h"
 #include "app/shell/main_frame_window.h"
 #include "app/shell/main_window.h"
 #include "app/startup/shell_flags.h"

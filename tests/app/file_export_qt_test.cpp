@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/dialogs/protocol_printout.h"
+#include "app/panel_views/display_view.h"
 #include "app/resources/resource_library.h"
-#include "app/shell/display_view.h"
 #include "files/picture_export.h"
 #include "ids/control_ids.h"
 #include "settings/colour_table.h"

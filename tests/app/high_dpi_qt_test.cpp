@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/panel_views/display_view.h"
 #include "app/resources/resource_library.h"
-#include "app/shell/display_view.h"
 #include "app/shell/main_window.h"
 #include "devices/device_registry.h"
 #include "ids/control_ids.h"

@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "app/panel_views/display_view.h"
 #include "app/resources/resource_library.h"
 #include "app/shell/companion_libraries.h"
-#include "app/shell/display_view.h"
 #include "app/shell/main_frame_window.h"
 #include "app/shell/main_window.h"
 #include "app/shell/oscilloscope_app.h"

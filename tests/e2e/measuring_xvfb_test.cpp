@@ -12,11 +12,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/panel_views/display_view.h"
 #include "app/panel_views/function_switches_view.h"
 #include "app/panel_views/measuring_views.h"
 #include "app/resources/resource_library.h"
 #include "app/shell/companion_libraries.h"
-#include "app/shell/display_view.h"
 #include "app/shell/main_window.h"
 #include "app/shell/oscilloscope_app.h"
 #include "ids/control_ids.h"

@@ -8,8 +8,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "app/panel_views/display_view.h"
 #include "app/resources/resource_library.h"
-#include "app/shell/display_view.h"
 #include "files/picture_export.h"
 #include "ids/control_ids.h"
 #include "instrument/instrument_state.h"

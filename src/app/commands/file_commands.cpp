@@ -4,7 +4,7 @@
 
 #include "app/commands/export_commands.h"
 #include "app/dialogs/protocol_printout.h"
-#include "app/shell/display_view.h"
+#include "app/panel_views/display_view.h"
 #include "app/shell/main_frame_window.h"
 #include "app/shell/main_window.h"
 #include "ids/command_ids.h"

@@ -4,10 +4,10 @@
 
 #include <QWidget>
 
+#include "app/dialogs/message_box.h"
 #include "app/dialogs/voltmeter_window.h"
 #include "app/panel_views/cursor_switches_view.h"
 #include "app/panel_views/function_switches_view.h"
-#include "app/shell/message_box.h"
 #include "k740fft.h"
 #include "settings/colour_table.h"
 

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "app/dialogs/message_box.h"
 #include "app/shell/companion_libraries.h"
-#include "app/shell/message_box.h"
 #include "app/shell/oscilloscope_app.h"
 #include "app/startup/shell_flags.h"
 #include "instrument/instrument_lifecycle.h"

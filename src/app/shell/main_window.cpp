@@ -10,14 +10,14 @@
 #include <QPushButton>
 
 #include "app/cycle/cycle_flags.h"
+#include "app/dialogs/message_box.h"
 #include "app/dialogs/template_dialog.h"
 #include "app/panel_views/channel_switches_view.h"
+#include "app/panel_views/display_view.h"
 #include "app/panel_views/file_roll_panels.h"
 #include "app/panel_views/measuring_views.h"
 #include "app/panel_views/vertical_panel_view.h"
 #include "app/resources/resource_library.h"
-#include "app/shell/display_view.h"
-#include "app/shell/message_box.h"
 #include "app/startup/hardware_report.h"
 #include "app/startup/layout_scale.h"
 #include "app/startup/shell_flags.h"

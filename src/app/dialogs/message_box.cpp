@@ -1,5 +1,5 @@
 // Message boxes through QMessageBox.
-#include "app/shell/message_box.h"
+#include "app/dialogs/message_box.h"
 
 #include <QApplication>
 #include <QMessageBox>

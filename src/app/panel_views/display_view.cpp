@@ -1,5 +1,5 @@
 // The display widget: watermark text through QPainter on the shared picture, and the blit.
-#include "app/shell/display_view.h"
+#include "app/panel_views/display_view.h"
 
 #include <QMouseEvent>
 #include <QPainter>
