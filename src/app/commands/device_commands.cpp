@@ -1,6 +1,8 @@
 // The device, colour and chat commands of the frame and the start-up connection.
 #include "app/commands/device_commands.h"
 
+#include <QMainWindow>
+
 #include <QAbstractSlider>
 #include <QAction>
 #include <QComboBox>
@@ -12,8 +14,6 @@
 #include "app/dialogs/tool_dialogs.h"
 #include "app/panel_views/display_view.h"
 #include "app/resources/resource_library.h"
-#include "app/shell/main_frame_window.h"
-#include "app/shell/main_window.h"
 #include "app/startup/hardware_report.h"
 #include "app/startup/shell_flags.h"
 #include "app/widgets/tswitch.h"
@@ -27,30 +27,30 @@
 
 namespace k740 {
 
-DeviceCommands::DeviceCommands(DeviceRegistry& registry, TMainWindow& mainWindow)
+DeviceCommands::DeviceCommands(DeviceRegistry& registry, CommandClient& mainWindow)
     : registry_(registry), mainWindow_(mainWindow), setup_(registry, *this) {}
 
 DeviceCommands::~DeviceCommands() {
     WriteSetting(key::Shielding, InstrumentState.ShieldingDepth);
 }
 
-void DeviceCommands::Bind(TMainFrameWindow& frame) {
+void DeviceCommands::Bind(CommandFrame& frame) {
     frame_ = &frame;
     SetShieldingDepth(static_cast<uint8_t>(ReadSetting(key::Shielding)));
     frame.SetCommandHandler(kCommandChangeDevice, [this] { setup_.ChangeDevice(false); });
     frame.SetCommandHandler(kCommandAddDevice, [this] { setup_.AddDevice(); });
     frame.SetCommandHandler(kCommandDeleteDevice, [this] { setup_.DeleteDevice(); });
-    frame.SetCommandHandler(kCommandDetectDevices, [this] { RunDetectDialog(frame_); });
+    frame.SetCommandHandler(kCommandDetectDevices, [this] { RunDetectDialog(&frame_->Window()); });
     frame.SetCommandHandler(kCommandTestInstrument, [this] { OpenTestDialog(*this); });
     frame.SetCommandHandler(kCommandShielding, [this] {
-        const int depth = RunShieldDialog(frame_, InstrumentState.ShieldingDepth);
+        const int depth = RunShieldDialog(&frame_->Window(), InstrumentState.ShieldingDepth);
         if (depth >= 0) {
             SetShieldingDepth(static_cast<uint8_t>(depth));
         }
     });
     frame.SetCommandHandler(kCommandColours, [this] {
-        RunColourDialog(frame_, ColourTable());
-        mainWindow_.update();
+        RunColourDialog(&frame_->Window(), ColourTable());
+        mainWindow_.Window().update();
         RepaintDisplay();
     });
     frame.SetCommandHandler(kCommandChat, [this] { OpenChat(Peer()); });
@@ -66,11 +66,11 @@ ChatPeer DeviceCommands::Peer() const {
 }
 
 bool DeviceCommands::EditDevice(TDevice& record) {
-    return RunDeviceDialog(frame_, record);
+    return RunDeviceDialog(&frame_->Window(), record);
 }
 
 std::optional<int> DeviceCommands::ChooseDeviceToDelete(const std::vector<std::string>& names) {
-    return RunDeleteDialog(frame_, names);
+    return RunDeleteDialog(&frame_->Window(), names);
 }
 
 void DeviceCommands::SetAcquisitionEnabled(bool enabled) {
@@ -96,7 +96,7 @@ void DeviceCommands::ShowDeviceList(const std::vector<std::string>& names, int s
 }
 
 void DeviceCommands::MoveTimeBar(int position) {
-    if (auto* bar = ControlById<QAbstractSlider>(&mainWindow_, kControlTimeBaseBar)) {
+    if (auto* bar = ControlById<QAbstractSlider>(&mainWindow_.Window(), kControlTimeBaseBar)) {
         bar->setValue(position);
     }
 }
@@ -114,25 +114,25 @@ void DeviceCommands::SetNextTriggerMode(int mode) {
 }
 
 void DeviceCommands::SetState(int id, int state) {
-    if (auto* control = ControlById<TSwitch>(&mainWindow_, id)) {
+    if (auto* control = ControlById<TSwitch>(&mainWindow_.Window(), id)) {
         control->SetState(state);
     }
 }
 
 void DeviceCommands::Toggle(int id) {
-    if (auto* control = ControlById<TSwitch>(&mainWindow_, id)) {
+    if (auto* control = ControlById<TSwitch>(&mainWindow_.Window(), id)) {
         control->Toggle();
     }
 }
 
 void DeviceCommands::ApplyEdit(int id, double value) {
-    if (auto* edit = ControlById<TXEdit>(&mainWindow_, id)) {
+    if (auto* edit = ControlById<TXEdit>(&mainWindow_.Window(), id)) {
         edit->SetValue(static_cast<int>(value));
     }
 }
 
 void DeviceCommands::SelectItem(int id, int item) {
-    if (auto* list = ControlById<QComboBox>(&mainWindow_, id)) {
+    if (auto* list = ControlById<QComboBox>(&mainWindow_.Window(), id)) {
         list->setCurrentIndex(item);
         emit list->activated(item);
     }
@@ -152,7 +152,7 @@ void DeviceCommands::Command(int id) {
 
 void DeviceCommands::RepaintFrame() {
     if (frame_ != nullptr) {
-        frame_->update();
+        frame_->Window().update();
     }
     RepaintDisplay();
 }

@@ -2,23 +2,21 @@
 // chat commands, and the connection dialog of start-up: the Qt dialogs bound to the device
 // commands and to the main window's controls.
 #pragma once
+#include "app/commands/command_targets.h"
 #include "app/dialogs/chat_window.h"
 #include "devices/device_setup.h"
 #include "devices/instrument_test.h"
 
 namespace k740 {
 
-class TMainFrameWindow;
-class TMainWindow;
-
 class DeviceCommands : public DeviceSetupHost, public TestSetUpPanel {
 public:
-    DeviceCommands(DeviceRegistry& registry, TMainWindow& mainWindow);
+    DeviceCommands(DeviceRegistry& registry, CommandClient& mainWindow);
     // Writes the shielding depth back to the settings file.
     ~DeviceCommands() override;
 
     // Binds the commands to the frame's menu and applies the stored shielding depth.
-    void Bind(TMainFrameWindow& frame);
+    void Bind(CommandFrame& frame);
     DeviceSetup& Setup() { return setup_; }
     // The chat's peer: the remote server of the device in use.
     ChatPeer Peer() const;
@@ -47,8 +45,8 @@ public:
 
 private:
     DeviceRegistry& registry_;
-    TMainWindow& mainWindow_;
-    TMainFrameWindow* frame_ = nullptr;
+    CommandClient& mainWindow_;
+    CommandFrame* frame_ = nullptr;
     DeviceSetup setup_;
 };
 

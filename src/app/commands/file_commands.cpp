@@ -2,25 +2,28 @@
 // port for as long as the printer dialog and the page take.
 #include "app/commands/file_commands.h"
 
+#include <QMainWindow>
+
 #include "app/commands/export_commands.h"
 #include "app/dialogs/protocol_printout.h"
 #include "app/panel_views/display_view.h"
-#include "app/shell/main_frame_window.h"
-#include "app/shell/main_window.h"
 #include "ids/command_ids.h"
 #include "instrument/instrument_operations.h"
 #include "settings/colour_table.h"
 
 namespace k740 {
 
-FileCommands::FileCommands(TMainFrameWindow& frame, TMainWindow& window)
-    : frame_(frame), window_(window), printout_(std::make_unique<TWindowPrintout>(&window)) {
+FileCommands::FileCommands(CommandFrame& frame, CommandClient& window)
+    : frame_(frame), window_(window),
+      printout_(std::make_unique<TWindowPrintout>(&window.Window())) {
     frame.SetCommandHandler(kCommandCopyTraceValues,
-                            [this] { CopySamplesText(&frame_, *window_.DisplayView()); });
-    frame.SetCommandHandler(kCommandSaveDisplayBitmap,
-                            [this] { SaveWindowBitmap(&frame_, *window_.DisplayView(), false); });
-    frame.SetCommandHandler(kCommandSaveDisplayBitmapWhite,
-                            [this] { SaveWindowBitmap(&frame_, *window_.DisplayView(), true); });
+                            [this] { CopySamplesText(&frame_.Window(), *window_.DisplayView()); });
+    frame.SetCommandHandler(kCommandSaveDisplayBitmap, [this] {
+        SaveWindowBitmap(&frame_.Window(), *window_.DisplayView(), false);
+    });
+    frame.SetCommandHandler(kCommandSaveDisplayBitmapWhite, [this] {
+        SaveWindowBitmap(&frame_.Window(), *window_.DisplayView(), true);
+    });
     frame.SetCommandHandler(kCommandPrintProtocol, [this] { PrintProtocol(); });
     frame.SetCommandHandler(kCommandPrintPreview, [this] {
         printout_->Preview([this] {

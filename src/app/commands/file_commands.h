@@ -4,22 +4,22 @@
 #pragma once
 #include <memory>
 
+#include "app/commands/command_targets.h"
+
 namespace k740 {
 
-class TMainFrameWindow;
-class TMainWindow;
 class TWindowPrintout;
 
 class FileCommands {
 public:
-    FileCommands(TMainFrameWindow& frame, TMainWindow& window);
+    FileCommands(CommandFrame& frame, CommandClient& window);
     ~FileCommands();
 
 private:
     void PrintProtocol();
 
-    TMainFrameWindow& frame_;
-    TMainWindow& window_;
+    CommandFrame& frame_;
+    CommandClient& window_;
     std::unique_ptr<TWindowPrintout> printout_;
 };
 

@@ -2,6 +2,8 @@
 // help_menu.
 #include "app/commands/help_commands.h"
 
+#include <QMainWindow>
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -17,7 +19,6 @@
 #include "app/dialogs/template_dialog.h"
 #include "app/menu/help_menu.h"
 #include "app/resources/resource_library.h"
-#include "app/shell/main_frame_window.h"
 #include "help/help_window.h"
 #include "ids/command_ids.h"
 #include "ids/control_ids.h"
@@ -37,11 +38,11 @@ int CommandOf(const QAction* action) {
 
 } // namespace
 
-HelpCommands::HelpCommands(TMainFrameWindow& frame) : QObject(&frame), frame_(frame) {
-    for (QAction* action : frame.menuBar()->findChildren<QAction*>()) {
+HelpCommands::HelpCommands(CommandFrame& frame) : QObject(&frame.Window()), frame_(frame) {
+    for (QAction* action : frame.Window().menuBar()->findChildren<QAction*>()) {
         if (const std::optional<HelpTarget> target = HelpForCommand(CommandOf(action))) {
             frame.SetCommandHandler(CommandOf(action), [this, target = *target] {
-                ShowHelp(&frame_, HelpBook::Scope, target.request,
+                ShowHelp(&frame_.Window(), HelpBook::Scope, target.request,
                          QString::fromStdString(target.topic));
             });
         }
@@ -50,7 +51,7 @@ HelpCommands::HelpCommands(TMainFrameWindow& frame) : QObject(&frame), frame_(fr
     frame.SetCommandHandler(kCommandTechnicalSupport, [this] { TechnicalSupport(); });
     frame.SetCommandHandler(kCommandInformation, [this] { Information(); });
     frame.SetCommandHandler(kCommandWebPage, [] { OpenWebPage(); });
-    for (QMenu* menu : frame.menuBar()->findChildren<QMenu*>()) {
+    for (QMenu* menu : frame.Window().menuBar()->findChildren<QMenu*>()) {
         menu->installEventFilter(this);
     }
 }
@@ -65,7 +66,8 @@ bool HelpCommands::eventFilter(QObject* watched, QEvent* event) {
     }
     if (const std::optional<HelpTarget> topic = MenuHelpFor(CommandOf(menu->activeAction()))) {
         menu->close();
-        ShowHelp(&frame_, HelpBook::Scope, topic->request, QString::fromStdString(topic->topic));
+        ShowHelp(&frame_.Window(), HelpBook::Scope, topic->request,
+                 QString::fromStdString(topic->topic));
         return true;
     }
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -75,22 +77,22 @@ bool HelpCommands::eventFilter(QObject* watched, QEvent* event) {
 
 void HelpCommands::About() {
     const QString driver = QString::fromStdString(DriverLine(DriverVersion()));
-    if (std::unique_ptr<QDialog> dialog = TemplateDialog(kTemplateAbout, &frame_)) {
+    if (std::unique_ptr<QDialog> dialog = TemplateDialog(kTemplateAbout, &frame_.Window())) {
         if (QLabel* line = ControlById<QLabel>(dialog.get(), kControlAboutDriverLine)) {
             line->setText(driver);
         }
         dialog->exec();
         return;
     }
-    QMessageBox::about(&frame_, "About scope",
+    QMessageBox::about(&frame_.Window(), "About scope",
                        "scope, the PC software of the two-channel oscilloscope.\n\n" + driver);
 }
 
 void HelpCommands::TechnicalSupport() {
     const SupportContacts& contacts = Support();
-    std::unique_ptr<QDialog> dialog = TemplateDialog(kTemplateTechnicalSupport, &frame_);
+    std::unique_ptr<QDialog> dialog = TemplateDialog(kTemplateTechnicalSupport, &frame_.Window());
     if (dialog == nullptr) {
-        QMessageBox::information(&frame_, "Technical support",
+        QMessageBox::information(&frame_.Window(), "Technical support",
                                  QString("Write to %1\nor visit %2")
                                      .arg(QString::fromStdString(contacts.address),
                                           QString::fromStdString(contacts.webPage)));
@@ -110,7 +112,7 @@ void HelpCommands::TechnicalSupport() {
 }
 
 void HelpCommands::Information() {
-    if (std::unique_ptr<QDialog> dialog = TemplateDialog(kTemplateInformation, &frame_)) {
+    if (std::unique_ptr<QDialog> dialog = TemplateDialog(kTemplateInformation, &frame_.Window())) {
         dialog->exec();
     }
 }

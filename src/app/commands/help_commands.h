@@ -4,14 +4,14 @@
 #pragma once
 #include <QObject>
 
-namespace k740 {
+#include "app/commands/command_targets.h"
 
-class TMainFrameWindow;
+namespace k740 {
 
 class HelpCommands : public QObject {
 public:
     // Binds the commands and watches the frame's menus for F1.
-    explicit HelpCommands(TMainFrameWindow& frame);
+    explicit HelpCommands(CommandFrame& frame);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -21,7 +21,7 @@ private:
     void TechnicalSupport();
     void Information();
 
-    TMainFrameWindow& frame_;
+    CommandFrame& frame_;
 };
 
 } // namespace k740

@@ -1,6 +1,8 @@
 // The viewer launch over QProcess: an argument list, never a shell string.
 #include "app/commands/viewer_commands.h"
 
+#include <QMainWindow>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -9,7 +11,6 @@
 #include <QStringList>
 
 #include "app/menu/viewer_launch.h"
-#include "app/shell/main_frame_window.h"
 #include "files/data_directory.h"
 #include "ids/command_ids.h"
 
@@ -36,24 +37,23 @@ bool StartViewer(QWidget* owner, const std::string& file) {
     return false;
 }
 
-void BindViewerCommands(TMainFrameWindow& frame) {
+void BindViewerCommands(CommandFrame& frame) {
     frame.SetCommandHandler(kCommandOpenRollDataFile, [&frame] {
         const QString file =
-            QFileDialog::getOpenFileName(&frame, QString(), QString(), kRecordingFilter, nullptr,
-                                         QFileDialog::HideNameFilterDetails);
+            QFileDialog::getOpenFileName(&frame.Window(), QString(), QString(), kRecordingFilter,
+                                         nullptr, QFileDialog::HideNameFilterDetails);
         if (!file.isEmpty()) {
-            StartViewer(&frame, file.toStdString());
+            StartViewer(&frame.Window(), file.toStdString());
         }
     });
 }
 
-void BindCurrentRecordingCommand(TMainFrameWindow& frame,
-                                 std::function<std::string()> recordingName,
+void BindCurrentRecordingCommand(CommandFrame& frame, std::function<std::string()> recordingName,
                                  const std::function<void(std::function<void(bool)>)>& enableWhen) {
     frame.SetCommandHandler(kCommandOpenCurrentRecording, [&frame, recordingName] {
         const std::string file = CurrentRecordingFile(DataDirectory(), recordingName());
         if (!file.empty()) {
-            StartViewer(&frame, file);
+            StartViewer(&frame.Window(), file);
         }
     });
     if (QAction* command = frame.Command(kCommandOpenCurrentRecording)) {

@@ -4,17 +4,16 @@
 #include <functional>
 #include <string>
 
+#include "app/commands/command_targets.h"
+
 class QWidget;
 
 namespace k740 {
 
-class TMainFrameWindow;
-
-void BindViewerCommands(TMainFrameWindow& frame);
+void BindViewerCommands(CommandFrame& frame);
 // Command 136 opens channel A's file of the recording named in the roll controls; it is greyed
 // until roll mode is entered. enableWhen receives the switch the roll controls turn.
-void BindCurrentRecordingCommand(TMainFrameWindow& frame,
-                                 std::function<std::string()> recordingName,
+void BindCurrentRecordingCommand(CommandFrame& frame, std::function<std::string()> recordingName,
                                  const std::function<void(std::function<void(bool)>)>& enableWhen);
 
 // Starts K740Prw from scope's directory on the file, detached; tells the user when it cannot be

@@ -4,21 +4,24 @@
 #include <QMainWindow>
 #include <functional>
 
+#include "app/commands/command_targets.h"
+
 namespace k740 {
 
 class TMainWindow;
 
-class TMainFrameWindow : public QMainWindow {
+class TMainFrameWindow : public QMainWindow, public CommandFrame {
 public:
     TMainFrameWindow(const QString& caption, TMainWindow* client);
     // Writes the colour table to the current settings file.
     ~TMainFrameWindow() override;
 
     TMainWindow* Client() const { return client_; }
+    QMainWindow& Window() override { return *this; }
     // The menu command with this id; nullptr for an unknown id.
-    QAction* Command(int id) const;
+    QAction* Command(int id) const override;
     // Binds a command to its action and enables it. Commands without a handler stay disabled.
-    void SetCommandHandler(int id, std::function<void()> handler);
+    void SetCommandHandler(int id, std::function<void()> handler) override;
 
     // Places the frame where the settings file says, within the size limits.
     void RestorePosition();

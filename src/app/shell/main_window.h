@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/command_targets.h"
 #include "app/cycle/acquisition_cycle.h"
 #include "app/panel_views/time_trigger_panels.h"
 #include "app/shell/fft_companion.h"
@@ -29,6 +30,7 @@ class TTipix;
 class MeasuringViews;
 
 class TMainWindow : public QWidget,
+                    public CommandClient,
                     private TriggerPanelControls,
                     private SetupPanelControls,
                     private VerticalPanelControls,
@@ -54,15 +56,16 @@ public:
     bool AcquisitionStep();
     void LinkCheck();
     // Before the children exist there is no cycle and nothing to enable.
-    void SetAcquisitionEnabled(bool on) {
+    void SetAcquisitionEnabled(bool on) override {
         if (cycle_) {
             cycle_->SetAcquisitionEnabled(on);
         }
     }
     bool AcquisitionEnabled() const { return cycle_ && cycle_->AcquisitionEnabled(); }
     uint64_t RecordsTaken() const { return cycle_ ? cycle_->RecordsTaken() : 0; }
-    TDisplayView* DisplayView() const { return view_; }
-    ReadoutModel& Readout() { return readout_; }
+    TDisplayView* DisplayView() const override { return view_; }
+    ReadoutModel& Readout() override { return readout_; }
+    QWidget& Window() override { return *this; }
     // Every persistent control of the window, for the settings messages.
     SettingsBroadcast& Broadcast() { return broadcast_; }
     const SettingsCommands& Settings() const { return settings_; }
@@ -74,14 +77,14 @@ public:
     TimeTriggerPanels* TimeTrigger() const { return timeTrigger_.get(); }
 
     // Refills the device lists with the names and selects the entry in the list in use.
-    void ShowDeviceList(const std::vector<std::string>& names, int selected);
+    void ShowDeviceList(const std::vector<std::string>& names, int selected) override;
     // The function host re-reads what the instrument in use offers.
-    void RefreshFunctions();
+    void RefreshFunctions() override;
     // Panel values the instrument test sets before it clicks: the B-sweep step, the range index
     // of a channel, the next mode of the trigger mode switch.
-    void SetSweepStep(int step);
-    void SetRangeIndex(int channel, int range);
-    void SetNextTriggerMode(int mode);
+    void SetSweepStep(int step) override;
+    void SetRangeIndex(int channel, int range) override;
+    void SetNextTriggerMode(int mode) override;
     // Where a received chat text goes.
     void SetChatHandler(std::function<void(const std::string&)> handler) {
         chatHandler_ = std::move(handler);
