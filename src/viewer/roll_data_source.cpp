@@ -18,8 +18,9 @@ namespace {
 constexpr uint64_t kReservedMemory = 4194304;
 constexpr uint64_t kMinimumWindow = 1048576;
 constexpr uint64_t kPaceEvery = 1000;
-// Short spans are read in pieces this large, so that a few samples cost no long read.
-constexpr uint64_t kShortReadPiece = 16384;
+// Reads shorter than this that touch a window chunk not decoded yet take their samples straight
+// from the file instead of decoding the whole chunk (the column edges a redraw reads).
+constexpr uint64_t kShortRead = 4096;
 
 // Asks the kernel for the part of the file ahead of a front-to-back read, so that the disk
 // works while the pieces already read are decoded.
@@ -70,6 +71,7 @@ void TRollDataSource::Close() {
     }
     open_ = false;
     window_ = SampleMemory();
+    chunkLoaded_.clear();
     windowLength_ = 0;
     windowStart_ = 0;
     windowAllocated_ = 0;
@@ -130,26 +132,25 @@ bool TRollDataSource::Open(const std::string& fileName, bool useHalfMemory, bool
         windowCapacity_ = std::min(windowCapacity_, windowLimit_);
     }
     // There are never more samples than body bytes, so this is the window at sample 0. Its
-    // pages are touched only as samples arrive.
+    // pages are touched only as its chunks are decoded.
     const uint64_t body = fileSize_ > kRollHeaderSize ? fileSize_ - kRollHeaderSize : 0;
     windowAllocated_ = std::min(windowCapacity_, body);
     window_ = SampleMemory(std::max<uint64_t>(windowAllocated_, 1));
-    RollDecoder decoder(0, window_.get(), windowAllocated_);
     indexer_.Reserve(body);
-    if (!Scan(kRollHeaderSize, fileSize_, &decoder)) {
+    if (!Scan(kRollHeaderSize, fileSize_)) {
         Close();
         return false;
     }
     sampleCount_ = indexer_.Finish().sampleCount;
-    windowStart_ = 0;
     windowLength_ = std::min(sampleCount_, windowAllocated_);
+    LoadWindow(0);
     BuildTimeBaseChanges();
     open_ = true;
     SetOrigin(0);
     return true;
 }
 
-bool TRollDataSource::Scan(uint64_t from, uint64_t to, RollDecoder* decoder) {
+bool TRollDataSource::Scan(uint64_t from, uint64_t to) {
     uint64_t offset = from;
     const auto size = [this] { return CurrentSize(); };
     ReadAhead ahead(handle_, from, to);
@@ -161,9 +162,6 @@ bool TRollDataSource::Scan(uint64_t from, uint64_t to, RollDecoder* decoder) {
             return false;
         }
         indexer_.Feed(readBuffer_.data(), got);
-        if (decoder != nullptr && decoder->Remaining() > 0) {
-            decoder->Feed(readBuffer_.data(), got);
-        }
         const uint64_t next = offset + got;
         for (uint64_t mark = (offset / kPaceEvery + 1) * kPaceEvery; mark <= next;
              mark += kPaceEvery) {
@@ -195,44 +193,34 @@ bool TRollDataSource::ReadAt(uint64_t offset, uint8_t* buffer, size_t n, size_t&
     return true;
 }
 
-bool TRollDataSource::LoadWindow(uint64_t start) {
+void TRollDataSource::LoadWindow(uint64_t start) {
     const uint64_t length = windowLength_;
-    start = sampleCount_ <= length ? 0 : std::min(start, sampleCount_ - length);
-    windowStart_ = start;
-    RollDecoder decoder(start % kRollBlockSamples, window_.get(), length);
-    uint64_t offset = Index().blocks[start / kRollBlockSamples];
-    const auto size = [this] { return CurrentSize(); };
-    bool complete = true;
-    // A sample takes one byte of the file, an escaped one two.
-    ReadAhead ahead(handle_, offset, std::min(fileSize_, offset + 2 * length));
-    while (decoder.Remaining() > 0) {
-        ahead.Before(offset);
-        const size_t piece =
-            static_cast<size_t>(std::min<uint64_t>(kLongReadPiece, decoder.Remaining()));
-        size_t got = 0;
-        if (!ReadAt(offset, readBuffer_.data(), piece, got) || got == 0) {
-            complete = false;
-            break;
-        }
-        const uint64_t before = decoder.Produced();
-        decoder.Feed(readBuffer_.data(), got);
-        offset += got;
-        if (decoder.Produced() / kPaceEvery != before / kPaceEvery) {
-            pacer_.Step(size);
-        }
-    }
-    if (!complete) {
-        // The file lost its tail since it was indexed (a new recording under the same name):
-        // what could not be read shows as 0 until the next reload.
-        const uint64_t produced = decoder.Produced();
-        const uint64_t skip = start % kRollBlockSamples;
-        const uint64_t valid = produced > skip ? produced - skip : 0;
-        std::fill(window_.get() + std::min(valid, length), window_.get() + length, 0);
-    }
-    return complete;
+    windowStart_ = sampleCount_ <= length ? 0 : std::min(start, sampleCount_ - length);
+    UnloadChunksFrom(0);
 }
 
-bool TRollDataSource::DecodeFromFile(uint64_t first, uint64_t n, uint8_t* out) {
+void TRollDataSource::UnloadChunksFrom(uint64_t firstChunk) {
+    chunkLoaded_.resize((windowLength_ + kWindowChunk - 1) / kWindowChunk);
+    std::fill(chunkLoaded_.begin() +
+                  static_cast<ptrdiff_t>(std::min(firstChunk, chunkLoaded_.size())),
+              chunkLoaded_.end(), false);
+}
+
+void TRollDataSource::LoadChunks(uint64_t from, uint64_t to) {
+    for (uint64_t c = from / kWindowChunk; c * kWindowChunk < to; ++c) {
+        if (chunkLoaded_[c]) {
+            continue;
+        }
+        const uint64_t first = c * kWindowChunk;
+        const uint64_t n = std::min(kWindowChunk, windowLength_ - first);
+        // A file that lost its tail since it was indexed (a new recording under the same name)
+        // leaves 0 for what could not be read, until the next reload.
+        DecodeFromFile(windowStart_ + first, n, window_.get() + first, true);
+        chunkLoaded_[c] = true;
+    }
+}
+
+bool TRollDataSource::DecodeFromFile(uint64_t first, uint64_t n, uint8_t* out, bool pace) {
     const RollIndex& index = Index();
     const uint64_t j = first / RollPyramid::kBaseSamples;
     const uint64_t block = first / kRollBlockSamples;
@@ -243,10 +231,11 @@ bool TRollDataSource::DecodeFromFile(uint64_t first, uint64_t n, uint8_t* out) {
         skip = first % RollPyramid::kBaseSamples;
     }
     RollDecoder decoder(skip, out, n);
+    const auto size = [this] { return CurrentSize(); };
     while (decoder.Remaining() > 0) {
         // Plain samples take one byte each, so this rarely reads more than needed.
         const size_t piece =
-            static_cast<size_t>(std::min<uint64_t>(kShortReadPiece, decoder.Remaining() + 16));
+            static_cast<size_t>(std::min<uint64_t>(kLongReadPiece, decoder.Remaining() + 16));
         size_t got = 0;
         if (!ReadAt(offset, readBuffer_.data(), piece, got) || got == 0) {
             const uint64_t produced = decoder.Produced();
@@ -254,8 +243,14 @@ bool TRollDataSource::DecodeFromFile(uint64_t first, uint64_t n, uint8_t* out) {
             std::fill(out + std::min(valid, n), out + n, 0);
             return false;
         }
+        const uint64_t before = decoder.Produced();
         decoder.Feed(readBuffer_.data(), got);
         offset += got;
+        if (pace) {
+            for (uint64_t k = before / kPaceEvery; k < decoder.Produced() / kPaceEvery; ++k) {
+                pacer_.Step(size);
+            }
+        }
     }
     return true;
 }
@@ -270,10 +265,16 @@ bool TRollDataSource::ReadSamples(uint64_t first, uint64_t n, uint8_t* out) {
         return false;
     }
     if (first >= windowStart_ && first + n <= windowStart_ + windowLength_) {
-        std::memcpy(out, window_.get() + (first - windowStart_), n);
+        const uint64_t from = first - windowStart_;
+        if (n > 0 && n < kShortRead &&
+            (!chunkLoaded_[from / kWindowChunk] || !chunkLoaded_[(from + n - 1) / kWindowChunk])) {
+            return DecodeFromFile(first, n, out, false);
+        }
+        LoadChunks(from, from + n);
+        std::memcpy(out, window_.get() + from, n);
         return true;
     }
-    return DecodeFromFile(first, n, out);
+    return DecodeFromFile(first, n, out, false);
 }
 
 uint8_t TRollDataSource::Sample(uint64_t index) {
@@ -284,7 +285,11 @@ uint8_t TRollDataSource::Sample(uint64_t index) {
         const uint64_t half = windowLength_ / 2;
         LoadWindow(index >= half ? index - half : 0);
     }
-    return window_.get()[index - windowStart_];
+    const uint64_t at = index - windowStart_;
+    if (!chunkLoaded_[at / kWindowChunk]) {
+        LoadChunks(at, at + 1);
+    }
+    return window_.get()[at];
 }
 
 void TRollDataSource::CutSampleCount(uint64_t n) {
@@ -300,7 +305,7 @@ void TRollDataSource::CutSampleCount(uint64_t n) {
 
 bool TRollDataSource::Extend(uint64_t newSize) {
     const uint64_t oldCount = Index().sampleCount;
-    if (!Scan(fileSize_, newSize, nullptr)) {
+    if (!Scan(fileSize_, newSize)) {
         return false;
     }
     fileSize_ = newSize;
@@ -310,15 +315,16 @@ bool TRollDataSource::Extend(uint64_t newSize) {
     const uint64_t want = std::min(sampleCount_, windowCapacity_);
     if (windowStart_ == 0 && windowLength_ == std::min(oldCount, windowCapacity_) &&
         want > windowLength_) {
+        // The chunk that held the last samples so far is decoded again with the new ones.
+        uint64_t keep = windowLength_ / kWindowChunk;
         if (want > windowAllocated_) {
             const uint64_t grown = std::min(windowCapacity_, std::max(want, windowAllocated_ * 2));
-            SampleMemory bigger(grown);
-            std::memcpy(bigger.get(), window_.get(), windowLength_);
-            window_ = std::move(bigger);
+            window_ = SampleMemory(grown);
             windowAllocated_ = grown;
+            keep = 0;
         }
-        DecodeFromFile(windowLength_, want - windowLength_, window_.get() + windowLength_);
         windowLength_ = want;
+        UnloadChunksFrom(keep);
     }
     SetOrigin(origin_);
     return true;

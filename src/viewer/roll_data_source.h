@@ -8,13 +8,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace k740 {
-
-class RollDecoder;
 
 // (Max, Progress) while a file is scanned.
 using TProgressHandle = std::function<void(int64_t max, int64_t progress)>;
@@ -26,6 +23,10 @@ struct OriginSegment {
 
 class TRollDataSource {
 public:
+    // The window is filled on demand, a chunk of this many samples at a time, the first time a
+    // sample in it is asked for: opening a recording only indexes it.
+    static constexpr uint64_t kWindowChunk = 1048576;
+
     TRollDataSource() = default;
     ~TRollDataSource();
     TRollDataSource(const TRollDataSource&) = delete;
@@ -100,14 +101,19 @@ private:
         int64_t period; // microseconds per sample from start on
     };
 
-    // Indexes the body from `from` to `to`, feeding the same bytes to the decoder when one is
-    // given (the window filled from sample 0 in the same pass).
-    bool Scan(uint64_t from, uint64_t to, RollDecoder* decoder);
+    // Indexes the body from `from` to `to`.
+    bool Scan(uint64_t from, uint64_t to);
     bool Extend(uint64_t newSize);
-    bool DecodeFromFile(uint64_t first, uint64_t n, uint8_t* out);
+    // Samples [first, first + n) decoded from the file; `pace` runs a pacing step every 1000.
+    bool DecodeFromFile(uint64_t first, uint64_t n, uint8_t* out, bool pace);
     void BuildTimeBaseChanges();
     const TimeBaseChange& ChangeAt(int64_t sampleIndex) const;
-    bool LoadWindow(uint64_t start);
+    // Moves the window to start at `start`; its samples are decoded when asked for.
+    void LoadWindow(uint64_t start);
+    // Marks the window's chunks from `firstChunk` on as not yet decoded.
+    void UnloadChunksFrom(uint64_t firstChunk);
+    // Decodes the chunks holding window positions [from, to) that are not decoded yet.
+    void LoadChunks(uint64_t from, uint64_t to);
     bool ReadAt(uint64_t offset, uint8_t* buffer, size_t n, size_t& got);
     int64_t CurrentSize() const;
 
@@ -125,6 +131,7 @@ private:
     uint64_t windowLength_ = 0;
     uint64_t windowStart_ = 0;
     uint64_t windowLimit_ = 0;
+    std::vector<bool> chunkLoaded_; // per chunk of the window
     // Whole files and windows are read in pieces this large: a sixteenth of the system calls of
     // 16 KiB pieces, with the kernel's read-ahead asked for more at a time.
     static constexpr uint64_t kLongReadPiece = 262144;
