@@ -18,9 +18,6 @@ namespace {
 constexpr uint64_t kReservedMemory = 4194304;
 constexpr uint64_t kMinimumWindow = 1048576;
 constexpr uint64_t kPaceEvery = 1000;
-// Reads shorter than this that touch a window chunk not decoded yet take their samples straight
-// from the file instead of decoding the whole chunk (the column edges a redraw reads).
-constexpr uint64_t kShortRead = 4096;
 
 // Asks the kernel for the part of the file ahead of a front-to-back read, so that the disk
 // works while the pieces already read are decoded.
@@ -71,7 +68,7 @@ void TRollDataSource::Close() {
     }
     open_ = false;
     window_ = SampleMemory();
-    chunkLoaded_.clear();
+    decoded_.clear();
     windowLength_ = 0;
     windowStart_ = 0;
     windowAllocated_ = 0;
@@ -196,27 +193,28 @@ bool TRollDataSource::ReadAt(uint64_t offset, uint8_t* buffer, size_t n, size_t&
 void TRollDataSource::LoadWindow(uint64_t start) {
     const uint64_t length = windowLength_;
     windowStart_ = sampleCount_ <= length ? 0 : std::min(start, sampleCount_ - length);
-    UnloadChunksFrom(0);
+    ForgetFrom(0);
 }
 
-void TRollDataSource::UnloadChunksFrom(uint64_t firstChunk) {
-    chunkLoaded_.resize((windowLength_ + kWindowChunk - 1) / kWindowChunk);
-    std::fill(chunkLoaded_.begin() +
-                  static_cast<ptrdiff_t>(std::min(firstChunk, chunkLoaded_.size())),
-              chunkLoaded_.end(), false);
+void TRollDataSource::ForgetFrom(uint64_t from) {
+    decoded_.resize((windowLength_ + kWindowPiece - 1) / kWindowPiece);
+    const uint64_t piece = std::min<uint64_t>(from / kWindowPiece, decoded_.size());
+    std::fill(decoded_.begin() + static_cast<ptrdiff_t>(piece), decoded_.end(), false);
 }
 
-void TRollDataSource::LoadChunks(uint64_t from, uint64_t to) {
-    for (uint64_t c = from / kWindowChunk; c * kWindowChunk < to; ++c) {
-        if (chunkLoaded_[c]) {
+void TRollDataSource::DecodeWindow(uint64_t from, uint64_t to, uint64_t unit) {
+    for (uint64_t first = from / unit * unit; first < to; first += unit) {
+        const uint64_t end = std::min(first + unit, windowLength_);
+        const auto pieces = decoded_.begin() + static_cast<ptrdiff_t>(first / kWindowPiece);
+        const auto piecesEnd =
+            decoded_.begin() + static_cast<ptrdiff_t>((end + kWindowPiece - 1) / kWindowPiece);
+        if (std::find(pieces, piecesEnd, false) == piecesEnd) {
             continue;
         }
-        const uint64_t first = c * kWindowChunk;
-        const uint64_t n = std::min(kWindowChunk, windowLength_ - first);
         // A file that lost its tail since it was indexed (a new recording under the same name)
         // leaves 0 for what could not be read, until the next reload.
-        DecodeFromFile(windowStart_ + first, n, window_.get() + first, true);
-        chunkLoaded_[c] = true;
+        DecodeFromFile(windowStart_ + first, end - first, window_.get() + first, true);
+        std::fill(pieces, piecesEnd, true);
     }
 }
 
@@ -266,11 +264,7 @@ bool TRollDataSource::ReadSamples(uint64_t first, uint64_t n, uint8_t* out) {
     }
     if (first >= windowStart_ && first + n <= windowStart_ + windowLength_) {
         const uint64_t from = first - windowStart_;
-        if (n > 0 && n < kShortRead &&
-            (!chunkLoaded_[from / kWindowChunk] || !chunkLoaded_[(from + n - 1) / kWindowChunk])) {
-            return DecodeFromFile(first, n, out, false);
-        }
-        LoadChunks(from, from + n);
+        DecodeWindow(from, from + n, n < kWindowPiece ? kWindowPiece : kWindowChunk);
         std::memcpy(out, window_.get() + from, n);
         return true;
     }
@@ -286,8 +280,8 @@ uint8_t TRollDataSource::Sample(uint64_t index) {
         LoadWindow(index >= half ? index - half : 0);
     }
     const uint64_t at = index - windowStart_;
-    if (!chunkLoaded_[at / kWindowChunk]) {
-        LoadChunks(at, at + 1);
+    if (!decoded_[at / kWindowPiece]) {
+        DecodeWindow(at, at + 1, kWindowChunk);
     }
     return window_.get()[at];
 }
@@ -315,8 +309,8 @@ bool TRollDataSource::Extend(uint64_t newSize) {
     const uint64_t want = std::min(sampleCount_, windowCapacity_);
     if (windowStart_ == 0 && windowLength_ == std::min(oldCount, windowCapacity_) &&
         want > windowLength_) {
-        // The chunk that held the last samples so far is decoded again with the new ones.
-        uint64_t keep = windowLength_ / kWindowChunk;
+        // The piece that held the last samples so far is decoded again with the new ones.
+        uint64_t keep = windowLength_;
         if (want > windowAllocated_) {
             const uint64_t grown = std::min(windowCapacity_, std::max(want, windowAllocated_ * 2));
             window_ = SampleMemory(grown);
@@ -324,7 +318,7 @@ bool TRollDataSource::Extend(uint64_t newSize) {
             keep = 0;
         }
         windowLength_ = want;
-        UnloadChunksFrom(keep);
+        ForgetFrom(keep);
     }
     SetOrigin(origin_);
     return true;

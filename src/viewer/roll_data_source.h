@@ -23,9 +23,12 @@ struct OriginSegment {
 
 class TRollDataSource {
 public:
-    // The window is filled on demand, a chunk of this many samples at a time, the first time a
-    // sample in it is asked for: opening a recording only indexes it.
-    static constexpr uint64_t kWindowChunk = 1048576;
+    // The window is filled on demand, the first time a sample in it is asked for: opening a
+    // recording only indexes it. Sample() and long reads decode a chunk of this many samples
+    // at a time; reads shorter than a piece (a redraw's column edges) only the pieces they
+    // touch: a piece costs about what the system call that reads it costs.
+    static constexpr uint64_t kWindowChunk = 65536;
+    static constexpr uint64_t kWindowPiece = 4096;
 
     TRollDataSource() = default;
     ~TRollDataSource();
@@ -110,10 +113,11 @@ private:
     const TimeBaseChange& ChangeAt(int64_t sampleIndex) const;
     // Moves the window to start at `start`; its samples are decoded when asked for.
     void LoadWindow(uint64_t start);
-    // Marks the window's chunks from `firstChunk` on as not yet decoded.
-    void UnloadChunksFrom(uint64_t firstChunk);
-    // Decodes the chunks holding window positions [from, to) that are not decoded yet.
-    void LoadChunks(uint64_t from, uint64_t to);
+    // Marks the window from the piece holding position `from` on as not yet decoded.
+    void ForgetFrom(uint64_t from);
+    // Decodes window positions [from, to) in units of `unit` samples (a multiple of the piece),
+    // each unit that is not wholly decoded yet.
+    void DecodeWindow(uint64_t from, uint64_t to, uint64_t unit);
     bool ReadAt(uint64_t offset, uint8_t* buffer, size_t n, size_t& got);
     int64_t CurrentSize() const;
 
@@ -131,7 +135,7 @@ private:
     uint64_t windowLength_ = 0;
     uint64_t windowStart_ = 0;
     uint64_t windowLimit_ = 0;
-    std::vector<bool> chunkLoaded_; // per chunk of the window
+    std::vector<bool> decoded_; // per piece of the window
     // Whole files and windows are read in pieces this large: a sixteenth of the system calls of
     // 16 KiB pieces, with the kernel's read-ahead asked for more at a time.
     static constexpr uint64_t kLongReadPiece = 262144;

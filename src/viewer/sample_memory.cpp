@@ -12,8 +12,8 @@ SampleMemory::SampleMemory(uint64_t bytes) : size_(bytes) {
     if (p == MAP_FAILED) {
         throw std::bad_alloc();
     }
-    // Only advice: without transparent huge pages the window works all the same.
-    ::madvise(p, bytes, MADV_HUGEPAGE);
+    // Only advice, for systems that give huge pages unasked.
+    ::madvise(p, bytes, MADV_NOHUGEPAGE);
     data_ = static_cast<uint8_t*>(p);
 }
 

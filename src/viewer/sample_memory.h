@@ -1,6 +1,6 @@
-// Memory for a window of samples that may be gigabytes long: mapped anonymously and offered to
-// the kernel for huge pages, so that filling it faults once per 2 MiB instead of once per 4 KiB
-// (on a virtual machine the faults cost more than the copying itself).
+// Memory for a window of samples that may be gigabytes long: mapped anonymously, so that only
+// the pages written take memory. Kept to small pages: the window is filled a few thousand
+// samples at a time where they are read, and a huge page would be cleared whole for each.
 #pragma once
 #include <cstdint>
 
