@@ -257,9 +257,10 @@ int main() {
                 static_cast<long long>(std::min<int64_t>(middle, 2000000)), walkMid.median * 1e3);
     std::printf("index + pyramid: %.1f MB = %.2f %% of the files\n", indexBytes / 1e6,
                 100.0 * indexBytes / bytes);
-    std::printf("resident growth by the open: %.1f MB, of which window %.1f MB; beyond the window "
-                "%.2f %% of the files\n",
-                static_cast<double>(rssAfter - rssBefore) / 1024.0, windowBytes / 1e6,
-                100.0 * (static_cast<double>(rssAfter - rssBefore) * 1024.0 - windowBytes) / bytes);
+    // The window takes memory only where its samples have been read, not at the open.
+    const double growth = static_cast<double>(rssAfter - rssBefore) * 1024.0;
+    std::printf("resident growth by the open: %.1f MB = %.2f %% of the files; the window (up to "
+                "%.1f MB) fills as it is read\n",
+                growth / 1e6, 100.0 * growth / bytes, windowBytes / 1e6);
     return 0;
 }
