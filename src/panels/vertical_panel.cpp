@@ -157,19 +157,28 @@ void VerticalPanel::SetRange(int channel, int range) {
     RefreshRange(channel);
 }
 
+void VerticalPanel::CentringDone(int rangeA, int rangeB) {
+    SetRange(0, rangeA);
+    SetRange(1, rangeB);
+    TakeInstrumentPositions();
+}
+
+void VerticalPanel::TakeInstrumentPositions() {
+    for (int ch = 0; ch < 2; ++ch) {
+        channels_[ch].fine->SetValueKeepingPartner(ops_.FinePosition(ch));
+    }
+    for (int ch = 0; ch < 2; ++ch) {
+        channels_[ch].coarse->SetValueKeepingPartner(ops_.CoarseOffset(ch));
+    }
+}
+
 void VerticalPanel::Step(int channel, int step) {
     const int range = range_[channel] + step;
     if (range >= 0 && range < kRanges) {
         range_[channel] = range;
         SendRange(channel);
-        // The instrument sets the positions that go with the new range: the controls take them
-        // without recentring.
-        for (int ch = 0; ch < 2; ++ch) {
-            channels_[ch].fine->SetValueKeepingPartner(ops_.FinePosition(ch));
-        }
-        for (int ch = 0; ch < 2; ++ch) {
-            channels_[ch].coarse->SetValueKeepingPartner(ops_.CoarseOffset(ch));
-        }
+        // The instrument sets the positions that go with the new range.
+        TakeInstrumentPositions();
         readout_.SetRange(channel, range_[channel], probe_[channel]);
     }
     trigger_->Reapply();

@@ -112,6 +112,9 @@ public:
     // Sends the range when it differs from the last one sent, shows it in the channel's label
     // and sends the trigger sources again.
     void RefreshRange(int channel);
+    // Automatic centring ended with these ranges: both are refreshed, and the position controls
+    // take the positions the centring left in the instrument, without recentring.
+    void CentringDone(int rangeA, int rangeB);
     // After the instrument was set up anew: every control sends its state again.
     void Reapply();
 
@@ -140,6 +143,9 @@ private:
 
     void Step(int channel, int step);
     void SendRange(int channel);
+    // The position controls take the instrument's fine positions and coarse offsets without
+    // recentring.
+    void TakeInstrumentPositions();
 
     VerticalOperations& ops_;
     ReadoutModel& readout_;

@@ -136,6 +136,23 @@ TEST_F(VerticalPanelTest, ProbeCyclesAndTheRangeLabelFollows) {
     EXPECT_EQ(trigger.reapplied, 3);
 }
 
+TEST_F(VerticalPanelTest, AutomaticCentringEndsWithItsRangesShownAndThePositionsItLeft) {
+    auto panel = Make();
+    panel->Controls(0).autoVertical->SetState(1);
+    ops.calls.clear();
+    panel->CentringDone(3, 5);
+    EXPECT_EQ(panel->Range(0), 3);
+    EXPECT_EQ(panel->Range(1), 5);
+    EXPECT_EQ(readout.String(0, kVoltsPerDiv), VoltsPerDivTable[0][3].text);
+    EXPECT_EQ(readout.String(1, kVoltsPerDiv), VoltsPerDivTable[0][5].text);
+    EXPECT_EQ(ops.Only("SetVert1"),
+              (std::vector<std::string>{"SetVert1(0,100)", "SetVert1(1,110)"}))
+        << "the centred positions, no recentring although auto-vertical is on";
+    EXPECT_EQ(panel->Controls(0).fine->Value(), 100);
+    EXPECT_EQ(panel->Controls(1).coarse->Value(), 130);
+    EXPECT_EQ(trigger.reapplied, 2);
+}
+
 TEST_F(VerticalPanelTest, LoadingAnEqualRangeSendsNoSetRange) {
     Key("Vertical", "Range_A", "4");
     auto panel = Make();

@@ -288,11 +288,13 @@ bool TMainWindow::AutoSetupOn() const {
     return false;
 }
 void TMainWindow::RunSetupAction() {}
-// Not wired yet: the range read-outs and vertical sliders are not refreshed after automatic
-// centring, and the FFT library is given probe ratio 1:1 for both channels.
-void TMainWindow::AutoCentreDone(int, int) {}
-int TMainWindow::ProbeIndex(int) const {
-    return 0;
+void TMainWindow::AutoCentreDone(int rangeA, int rangeB) {
+    if (vertical_) {
+        vertical_->CentringDone(rangeA, rangeB);
+    }
+}
+int TMainWindow::ProbeIndex(int channel) const {
+    return vertical_ ? vertical_->Probe(channel) : 0;
 }
 
 // The function host keeps nothing of the instrument it ran with (its offsets come from the
