@@ -5,6 +5,7 @@
 #include "instrument/data.h"
 #include "instrument/instrument_operations.h"
 #include "instrument/instrument_state.h"
+#include "wire/little_endian.h"
 
 namespace k740 {
 
@@ -63,7 +64,7 @@ bool AcquisitionCycle::Step(bool displayChanged) {
 
     if (RollModeActive) {
         if (rollBlock && TraceBufferA != nullptr && TraceBufferB != nullptr) {
-            const int count = discard ? 0 : TraceBufferA[0] | TraceBufferA[1] << 8;
+            const int count = discard ? 0 : GetU16(TraceBufferA);
             links_.roll.RollAppend(TraceBufferA + 2, TraceBufferB + 2, count, discard);
         } else {
             links_.roll.RollIdle();
