@@ -118,6 +118,24 @@ TEST_F(SignalhubEndToEnd, SettingsChangeTheServersStatusAndSetRangeBringsItBack)
     EXPECT_EQ(ScopeStatus.Range[1], 4);
 }
 
+// The server's instrument, like a local one, is usable from start-up on; after a DeInitHardware
+// it refuses records and settings until InitHardware really brings it back.
+TEST_F(SignalhubEndToEnd, InitHardwareBringsTheServersInstrumentBackAfterDeInitHardware) {
+    Settle();
+    DeInitHardware();
+    // A record requested before the DeInitHardware may still come first.
+    ASSERT_EQ(PollUntil({kDataNotInitialised}, nullptr), kDataNotInitialised);
+
+    ASSERT_EQ(InitHardware(0, 1), kResultOk);
+    SetVert1(0, 0x33);
+    ResetScopeStatus();
+    SetRange(0, 3);
+    EXPECT_EQ(ScopeStatus.FinePosition[0], 0x33);
+    EXPECT_EQ(ScopeStatus.Range[0], 3);
+    // Until the reply to the next request comes, the poll repeats the last status it had.
+    EXPECT_EQ(PollUntil({kDataReady}, nullptr), kDataReady);
+}
+
 TEST_F(SignalhubEndToEnd, TimeTriggerConstantReplyRefreshesTheStatus) {
     Settle();
     SetTimeBase(8);
