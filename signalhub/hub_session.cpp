@@ -9,6 +9,7 @@
 #include "wire/little_endian.h"
 
 #include <algorithm>
+#include <limits>
 #include <zlib.h>
 
 namespace k740 {
@@ -311,9 +312,11 @@ void HubSession::ReplyData(uint8_t sequence, const uint8_t* p, std::vector<uint8
                        packed_[channel].begin() +
                            static_cast<std::ptrdiff_t>(packedLength_[channel]));
     if (recordObserver_) {
-        recordObserver_({length_, static_cast<uint32_t>(crc32(0, TraceBufferA, length_)),
-                         static_cast<uint32_t>(crc32(0, TraceBufferB, length_)),
-                         recordGeneration_});
+        // RecordBytes keeps the length within kTraceUnpackLimit: zlib's length type holds it.
+        static_assert(kTraceUnpackLimit <= std::numeric_limits<uInt>::max());
+        const auto bytes = static_cast<uInt>(length_);
+        recordObserver_({length_, static_cast<uint32_t>(crc32(0, TraceBufferA, bytes)),
+                         static_cast<uint32_t>(crc32(0, TraceBufferB, bytes)), recordGeneration_});
     }
 }
 

@@ -80,7 +80,9 @@ void SpectrumWindow::paintEvent(QPaintEvent*) {
                    Qt::AlignRight | Qt::AlignVCenter, label);
     }
     const double nyquist =
-        spectra_[0].dbv.empty() ? 0 : spectra_[0].binHz * (spectra_[0].dbv.size() - 1);
+        spectra_[0].dbv.empty()
+            ? 0
+            : spectra_[0].binHz * static_cast<double>(spectra_[0].dbv.size() - 1);
     for (int i = 0; i <= kDivisionsAcross; ++i) {
         const int x = plot.left() + plot.width() * i / kDivisionsAcross;
         p.setPen(QPen(QColor(90, 90, 90), 1,
@@ -105,7 +107,7 @@ void SpectrumWindow::paintEvent(QPaintEvent*) {
         for (size_t k = 0; k < s.dbv.size(); ++k) {
             const double level =
                 std::clamp((kTopDbv - s.dbv[k]) / (kDbPerDivision * kDivisionsDown), 0.0, 1.0);
-            const QPointF point(plot.left() + plot.width() * (k / last),
+            const QPointF point(plot.left() + plot.width() * (static_cast<double>(k) / last),
                                 plot.top() + plot.height() * level);
             if (k == 0) {
                 path.moveTo(point);

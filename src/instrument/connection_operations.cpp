@@ -67,7 +67,8 @@ void DetectDevices(DeviceWords& list) {
         uint16_t word = ReadRegister(ConfigReg);
         WriteRegister(ConfigReg, 0xF4);
         if (word != 0) {
-            word |= TestPortModes(control) << 8;
+            // The failure count (0..3) goes in the high byte.
+            word = static_cast<uint16_t>(word | TestPortModes(control) << 8);
             if (control & 0x20)
                 word |= kDeviceInUse;
         }

@@ -27,7 +27,8 @@ const auto* const g_environment =
     ::testing::AddGlobalTestEnvironment(new test::QtTestEnvironment());
 
 TEST(HighDpi, WindowScalesAsOneAndTheDisplayStaysSharp) {
-    const double ratio = std::atof(std::getenv("QT_SCALE_FACTOR") ?: "1");
+    const char* factor = std::getenv("QT_SCALE_FACTOR");
+    const double ratio = std::atof(factor ? factor : "1");
     ColourValues colours = DefaultColours();
     DeviceRegistry registry;
     TMainWindow window(registry);

@@ -82,7 +82,8 @@ TEST_F(DeviceSetupTest, QuietChangeLeavesTheInstrumentUnreported) {
     Devices("AB", 0);
     host_.edit = [](TDevice& device) {
         device.Remote = false;
-        device.Name = "C";
+        // Through a string: GCC 12 reports a false -Wrestrict on a one-letter literal here.
+        device.Name = std::string("C");
         return true;
     };
     setup_.ChangeDevice(true);
@@ -110,7 +111,7 @@ TEST_F(DeviceSetupTest, AddedDeviceStartsWithoutCodeAndIsNotConnected) {
     host_.edit = [](TDevice& device) {
         EXPECT_EQ(device.Code, -1);
         EXPECT_EQ(device.SetCode, -1);
-        device.Name = "N";
+        device.Name = std::string("N"); // as above: no false -Wrestrict
         device.Code = 7;
         device.EppBase = EppBaseOfItem(-1);
         return true;

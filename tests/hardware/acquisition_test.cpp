@@ -234,7 +234,8 @@ TEST(Acquisition, CompensationGeneratorFeedsACompInputOnlyWhileOn) {
     const auto on = record();
     EXPECT_EQ(*std::min_element(on.begin(), on.end()), 128);
     EXPECT_EQ(*std::max_element(on.begin(), on.end()), 160);
-    EXPECT_NEAR(RisingCrossings(on, 512, 144).size(), 5, 1) << "1 kHz over 5.12 ms";
+    EXPECT_NEAR(static_cast<double>(RisingCrossings(on, 512, 144).size()), 5, 1)
+        << "1 kHz over 5.12 ms";
 }
 
 TEST(Acquisition, FrontEndScalesOffsetsCouplesGroundsAndClips) {

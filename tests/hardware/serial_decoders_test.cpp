@@ -64,7 +64,7 @@ TEST(RelayDecoder, WordsOfBothChannelsInTurnAndIdleWritesLeaveThemAlone) {
     for (uint8_t w : RelaySequence(1, 0x3C))
         relay.Write(w);
     // The link test toggles the control base while the host bit stays set: no latch, no error.
-    for (uint8_t w : {0x20, 0x70, 0x20, 0x70})
+    for (const uint8_t w : std::initializer_list<uint8_t>{0x20, 0x70, 0x20, 0x70})
         relay.Write(w);
     EXPECT_EQ(relay.Word(0), 0x83);
     EXPECT_EQ(relay.Word(1), 0x3C);
@@ -101,7 +101,7 @@ TEST(RelayDecoder, MalformedSequencesAreCountedAndTheNextWholeWordRepairsThem) {
     {
         SCOPED_TRACE("data changes together with the clock edge");
         RelayDecoder relay;
-        for (uint8_t w : {0x00, 0x03})
+        for (const uint8_t w : std::initializer_list<uint8_t>{0x00, 0x03})
             relay.Write(w);
         EXPECT_EQ(relay.Errors(), 1u);
     }

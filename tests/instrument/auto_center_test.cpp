@@ -45,7 +45,9 @@ protected:
         int calls = 0;
         while (calls < max_calls) {
             ++calls;
-            status = Data(1, status == kDataReady || status == kDataNoData ? 0 : status, out);
+            status = Data(
+                1, static_cast<uint8_t>(status == kDataReady || status == kDataNoData ? 0 : status),
+                out);
             if (!InstrumentState.AutoCenterRunning && !InstrumentState.AutoCenterRequest) {
                 break;
             }
@@ -77,7 +79,7 @@ TEST_F(AutoCenterTest, OffCentreSignalsEndCentredAtTheMostSensitiveRangeThatFits
     // The next ordinary record shows both traces centred.
     uint16_t status = 0;
     for (int i = 0; i < 4 && status != kDataReady; ++i) {
-        status = Data(1, status == kDataNoData ? 0 : status, out);
+        status = Data(1, static_cast<uint8_t>(status == kDataNoData ? 0 : status), out);
     }
     ASSERT_EQ(status, kDataReady);
     for (int ch = 0; ch < 2; ++ch) {
@@ -122,7 +124,7 @@ TEST_F(AutoCenterTest, BudgetEndsASequenceThatNeverSettles) {
     // Acquisition goes on normally afterwards.
     uint16_t status = 0;
     for (int i = 0; i < 4 && status != kDataReady; ++i) {
-        status = Data(1, status == kDataNoData ? 0 : status, out);
+        status = Data(1, static_cast<uint8_t>(status == kDataNoData ? 0 : status), out);
     }
     EXPECT_EQ(status, kDataReady);
 }

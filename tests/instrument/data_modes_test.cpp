@@ -280,7 +280,7 @@ TEST_F(DataModes, HtModeCopiesThePreTriggerRecordWhole) {
 }
 
 TEST_F(DataModes, LengthCodesOutsideOneToSixtyThreeNeverReachTheInstrument) {
-    for (uint16_t code : {0, 64, 0x7F, 0xFFFF}) {
+    for (const uint16_t code : std::initializer_list<uint16_t>{0, 64, 0x7F, 0xFFFF}) {
         EXPECT_EQ(Step(0, code), kDataNoData) << code;
     }
     EXPECT_TRUE(device.writes.empty());

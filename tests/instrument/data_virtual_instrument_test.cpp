@@ -299,7 +299,9 @@ TEST_F(VirtualInstrumentData, AutoCenterCentresAnOffCentreSignalAndStepsTheRange
     for (; calls < 40 && (InstrumentState.AutoCenterRunning || InstrumentState.AutoCenterRequest);
          ++calls) {
         EXPECT_EQ(ScopeStatus.AutoCenterRunning, 1);
-        status = Data(1, status == kDataNoData || status == kDataReady ? 0 : status, out);
+        status = Data(
+            1, static_cast<uint8_t>(status == kDataNoData || status == kDataReady ? 0 : status),
+            out);
         clock.Advance(1 * kMillisecond);
     }
     ASSERT_LT(calls, 40);

@@ -130,7 +130,7 @@ TEST(EtsReconstruction, FullySampledRecordComesBackShiftedByOnePosition) {
     const size_t length = 1024;
     std::vector<uint8_t> acc(length);
     for (size_t i = 0; i < length; ++i) {
-        acc[i] = static_cast<uint8_t>(128 + 120 * std::sin(i * 0.05));
+        acc[i] = static_cast<uint8_t>(128 + 120 * std::sin(static_cast<double>(i) * 0.05));
     }
     std::vector<uint8_t> expected(acc.begin() + 1, acc.end());
     expected.push_back(acc.back());

@@ -62,7 +62,7 @@ double FitError(const uint8_t* trace, size_t length, double dt, double amp, int 
         const double t0 = step * 0.001;
         double worst = 0;
         for (size_t i = 2; i < length && worst < best; ++i) {
-            const double t = t0 + i * dt;
+            const double t = t0 + static_cast<double>(i) * dt;
             const double wave = cosine ? std::cos(t) : std::sin(t);
             const double ideal = std::clamp(offset + amp * 12 * (wave + 1) - 1, 0.0, 255.0);
             worst = std::max(worst, std::abs(trace[i] - ideal));
@@ -154,7 +154,7 @@ TEST_F(SimulationTest, LengthCodesOutsideTheBufferAreRefused) {
     Settings(117, 128, 8, 6);
     InstrumentState.TriggerMode = 0;
     std::fill_n(TraceBufferA, kTraceCapacity, 0xAA);
-    for (uint16_t code : {0, 64, 65535}) {
+    for (const uint16_t code : std::initializer_list<uint16_t>{0, 64, 65535}) {
         EXPECT_EQ(Data(code, 0, out), kDataNoData) << code;
     }
     EXPECT_EQ(std::count(TraceBufferA, TraceBufferA + kTraceCapacity, 0xAA), kTraceCapacity);

@@ -268,7 +268,7 @@ TEST_F(ClientProtocol, BlocksArrivingOverSeveralPollsSendNoSecondRequest) {
 }
 
 TEST_F(ClientProtocol, OtherDataStatusesPassThroughAndCloseTheRequest) {
-    for (uint16_t status : {0, 1, 3, 5, 6, 7}) {
+    for (const uint16_t status : std::initializer_list<uint16_t>{0, 1, 3, 5, 6, 7}) {
         SCOPED_TRACE(status);
         sendCalls.clear();
         Serve(test::DataFrame(status, {4, 5, 6}));

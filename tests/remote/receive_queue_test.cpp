@@ -158,7 +158,7 @@ TEST(ReceiveQueue, MatchesSimpleModelUnderRandomOperations) {
     std::mt19937 random(42);
     uint8_t next = 0;
     for (int step = 0; step < 20000; ++step) {
-        int action = random() % 3;
+        const int action = static_cast<int>(random() % 3);
         size_t count = random() % 600;
         if (action == 0 && model.size() < 100000) {
             count = std::min<size_t>(count, 512);

@@ -161,7 +161,7 @@ TEST_F(SignalhubEndToEnd, StatusRequestIsAnsweredThroughTheDataPoll) {
 }
 
 TEST_F(SignalhubEndToEnd, RecordsArriveEqualToWhatTheServerSent) {
-    for (uint16_t lengthCode : {1, 17, 63}) {
+    for (const uint16_t lengthCode : std::initializer_list<uint16_t>{1, 17, 63}) {
         SCOPED_TRACE(lengthCode);
         Settle();
         // The request in flight still carries the previous length: take two records.
@@ -171,10 +171,12 @@ TEST_F(SignalhubEndToEnd, RecordsArriveEqualToWhatTheServerSent) {
         ASSERT_EQ(PollUntil({kDataReady}, nullptr, lengthCode), kDataReady);
         std::vector<std::string> record = LastTrailLine();
         ASSERT_EQ(record.size(), 4u);
-        size_t length = std::stoul(record[0]);
-        EXPECT_EQ(length, lengthCode * 512u);
-        EXPECT_EQ(std::to_string(crc32(0, TraceBufferA, length)), record[1]);
-        EXPECT_EQ(std::to_string(crc32(0, TraceBufferB, length)), record[2]);
+        const size_t length = std::stoul(record[0]);
+        ASSERT_EQ(length, lengthCode * 512u);
+        // At most 63 blocks of 512 bytes, as checked: well within zlib's length type.
+        const auto bytes = static_cast<uInt>(length);
+        EXPECT_EQ(std::to_string(crc32(0, TraceBufferA, bytes)), record[1]);
+        EXPECT_EQ(std::to_string(crc32(0, TraceBufferB, bytes)), record[2]);
     }
 }
 
