@@ -41,7 +41,7 @@ struct Records {
                 a[slow][r].resize(kTraceCapacity);
                 b[slow][r].resize(kTraceCapacity);
                 for (size_t i = 0; i < kTraceCapacity; ++i) {
-                    const double phase = 2 * M_PI * i / period + r * 0.7;
+                    const double phase = 2 * M_PI * static_cast<double>(i) / period + r * 0.7;
                     a[slow][r][i] = static_cast<uint8_t>(128 + 100 * std::sin(phase));
                     b[slow][r][i] = static_cast<uint8_t>(128 + 60 * std::cos(phase * 3));
                 }
@@ -102,7 +102,7 @@ void BM_RecordToPixels(benchmark::State& state) {
     state.counters["samples_per_channel"] = samples;
     state.counters["pixels_per_record"] =
         static_cast<double>(view.Display().Picture().PixelWrites() - writesBefore) /
-        state.iterations();
+        static_cast<double>(state.iterations());
     TraceBufferA = nullptr;
     TraceBufferB = nullptr;
 }

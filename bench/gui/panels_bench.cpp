@@ -172,8 +172,10 @@ void BM_RecordsThroughTheDisplay(benchmark::State& state) {
         g_a[r].resize(kTraceCapacity);
         g_b[r].resize(kTraceCapacity);
         for (size_t i = 0; i < kTraceCapacity; ++i) {
-            g_a[r][i] = static_cast<uint8_t>(128 + 100 * std::sin(i * 0.05 + r));
-            g_b[r][i] = static_cast<uint8_t>(128 + 60 * std::cos(i * 0.11 + r));
+            g_a[r][i] =
+                static_cast<uint8_t>(128 + 100 * std::sin(static_cast<double>(i) * 0.05 + r));
+            g_b[r][i] =
+                static_cast<uint8_t>(128 + 60 * std::cos(static_cast<double>(i) * 0.11 + r));
         }
     }
     TraceBufferA = g_bufferA.data();

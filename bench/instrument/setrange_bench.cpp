@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
         SetRange(0, range);
     AttachZulepbDevice(nullptr);
     cycle = std::move(recorder.requests);
-    std::printf("port requests per SetRange: %.1f\n", cycle.size() / 9.0);
+    std::printf("port requests per SetRange: %.1f\n", static_cast<double>(cycle.size()) / 9.0);
 
     // Both wait on the service most of the time: rates by wall-clock time.
     benchmark::RegisterBenchmark("SetRange through the layer", SetRangeThroughLayer)->UseRealTime();

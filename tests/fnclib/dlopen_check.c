@@ -14,6 +14,14 @@ typedef void (*dialog_t)(void);
 
 static int failures = 0;
 
+/* Binds an export to the function pointer at target. POSIX lets the object pointer dlsym returns
+   be used as a function pointer but ISO C has no such conversion, so its bytes are copied. */
+static void bind_export(void* library, const char* name, void* target, size_t size) {
+    void* symbol = dlsym(library, name);
+    if (size == sizeof symbol)
+        memcpy(target, &symbol, size);
+}
+
 static void check(int ok, const char* what, int slot) {
     if (!ok) {
         fprintf(stderr, "FAILED: %s (slot %d)\n", what, slot);
@@ -44,10 +52,11 @@ int main(int argc, char** argv) {
     for (int slot = 1; slot <= 14; ++slot) {
         char name[16];
         snprintf(name, sizeof name, "function%d", slot);
-        functions[slot] = (function_t)dlsym(library, name);
+        bind_export(library, name, &functions[slot], sizeof functions[slot]);
         check(functions[slot] != NULL, name, slot);
         snprintf(name, sizeof name, "dlg%d", slot);
-        dialog_t dialog = (dialog_t)dlsym(library, name);
+        dialog_t dialog = NULL;
+        bind_export(library, name, &dialog, sizeof dialog);
         check(dialog != NULL, name, slot);
         if (dialog)
             dialog(); /* does nothing; must not crash */
@@ -81,17 +90,17 @@ int main(int argc, char** argv) {
     functions[8](out, a, b, c, d, 2, 3, 5, 0);
     check(all(out, 99), "MultiWave with channel 5 leaves the output", 8);
 
-    const char* (*name)(unsigned int) =
-        (const char* (*)(unsigned int))dlsym(library, "k740fnc_string");
+    const char* (*name)(unsigned int) = NULL;
+    bind_export(library, "k740fnc_string", &name, sizeof name);
     check(name && name(5907) && strcmp(name(5907), "F(x) = Fast Fourier Transformation") == 0,
           "k740fnc_string", 7);
-    const unsigned char* (*face)(unsigned int) =
-        (const unsigned char* (*)(unsigned int))dlsym(library, "k740fnc_face");
+    const unsigned char* (*face)(unsigned int) = NULL;
+    bind_export(library, "k740fnc_face", &face, sizeof face);
     check(face && face(5901) && face(5914) && !face(5915), "k740fnc_face", 0);
     check(dlsym(library, "k740fnc_palette") != NULL, "k740fnc_palette", 0);
     check(dlsym(library, "k740fnc_pointer") != NULL, "k740fnc_pointer", 0);
-    const char* (*dialog)(unsigned int) =
-        (const char* (*)(unsigned int))dlsym(library, "k740fnc_dialog");
+    const char* (*dialog)(unsigned int) = NULL;
+    bind_export(library, "k740fnc_dialog", &dialog, sizeof dialog);
     check(dialog && dialog(3006) && strstr(dialog(3006), "id5008"), "k740fnc_dialog", 0);
 
     dlclose(library);

@@ -34,7 +34,7 @@ const k740fnc_function kFunctions[K740FNC_SLOT_COUNT] = {
 
 // Runs slot n (1..14) on constant traces and returns output sample 0 after checking that all
 // samples agree.
-int Constant(int n, int a, int b, int offset, int channel = 0) {
+int Constant(int n, unsigned char a, unsigned char b, int offset, int channel = 0) {
     const Trace ta = Filled(a), tb = Filled(b), tc = Filled(0), td = Filled(0);
     Trace out = Filled(77);
     kFunctions[n - 1](out.data(), ta.data(), tb.data(), tc.data(), td.data(), 2, 3, channel,
@@ -46,7 +46,9 @@ int Constant(int n, int a, int b, int offset, int channel = 0) {
 
 TEST(Functions, ArithmeticClampsToTheSampleRange) {
     const struct {
-        int slot, a, b, offset, expected;
+        int slot;
+        unsigned char a, b;
+        int offset, expected;
     } cases[] = {
         {1, 0, 99, 0, 255},        {1, 10, 99, -250, 0},      {1, 0, 99, 10, 255},
         {1, 100, 99, 0, 155},      {1, 100, 0, INT_MAX, 255}, {1, 100, 0, INT_MIN, 0},
@@ -58,7 +60,8 @@ TEST(Functions, ArithmeticClampsToTheSampleRange) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Constant(c.slot, c.a, c.b, c.offset), c.expected)
-            << "slot " << c.slot << " A " << c.a << " B " << c.b << " offset " << c.offset;
+            << "slot " << c.slot << " A " << int{c.a} << " B " << int{c.b} << " offset "
+            << c.offset;
 }
 
 TEST(Functions, ArithmeticWorksSampleBySample) {
@@ -77,7 +80,8 @@ TEST(Functions, AverageOfTheSelectedChannel) {
         half[i] = i < 250 ? 0 : 255;
     const Trace tens = Filled(10), twenty = Filled(20), thirty = Filled(30);
     const struct {
-        int channel, expected;
+        int channel;
+        unsigned char expected;
     } cases[] = {{0, 127}, {1, 10}, {2, 20}, {3, 30}, {4, 0}, {-1, 0}, {INT_MAX, 0}};
     for (const auto& c : cases) {
         Trace out = Filled(99);

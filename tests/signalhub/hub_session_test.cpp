@@ -110,7 +110,7 @@ TEST_F(HubSessionTest, ChatControlCharactersDoNotReachTheConsole) {
 // whatever the length of the one before.
 TEST_F(HubSessionTest, DataRepliesCarryBlocksThatUnpackToTheTraces) {
     Feed({kOpSetTimeBase, 1, 10});
-    for (uint8_t lengthCode : {8, 63, 1, 63}) {
+    for (const uint8_t lengthCode : std::initializer_list<uint8_t>{8, 63, 1, 63}) {
         SCOPED_TRACE(int(lengthCode));
         Bytes reply = Feed({kOpData, 1, lengthCode, 0, 0});
         ASSERT_GE(reply.size(), 7u + kDataBlockHeaderSize);

@@ -168,7 +168,8 @@ TEST_F(RollDataSourceTest, AGrowingFileIsExtendedToTheIndexAndSamplesOfAFreshOpe
         items.push_back(SampleItem(rng() % 4 == 0 ? static_cast<uint8_t>(0xFE + rng() % 2)
                                                   : static_cast<uint8_t>(rng())));
         if (rng() % 500 == 0) {
-            items.push_back(RecordItem(static_cast<uint16_t>(1 + rng() % 4), rng() % 9));
+            items.push_back(
+                RecordItem(static_cast<uint16_t>(1 + rng() % 4), static_cast<uint32_t>(rng() % 9)));
         }
     }
     testing::WriteRecording(dir_ / "whole.dta", items);

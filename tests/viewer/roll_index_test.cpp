@@ -26,10 +26,12 @@ Body RandomBody(uint32_t seed, size_t items) {
     Body body;
     std::vector<uint8_t> encoded;
     for (size_t i = 0; i < items; ++i) {
-        const uint32_t pick = rng() % 100;
+        const auto pick = static_cast<uint32_t>(rng() % 100);
         Item item;
         if (pick < 3) {
-            item = testing::RecordItem(static_cast<uint16_t>(rng() % 6), rng());
+            // mt19937 draws 32-bit values.
+            item =
+                testing::RecordItem(static_cast<uint16_t>(rng() % 6), static_cast<uint32_t>(rng()));
             const auto r = EncodeRollRecord(item.type, 0, item.value);
             body.bytes.insert(body.bytes.end(), r.begin(), r.end());
         } else {

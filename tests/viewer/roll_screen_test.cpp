@@ -130,9 +130,10 @@ std::vector<testing::Item> RandomRecording(std::mt19937& rng, size_t n) {
     std::vector<testing::Item> items;
     int level = 128;
     for (size_t i = 0; i < n; ++i) {
-        const uint32_t pick = rng() % 1000;
+        const auto pick = static_cast<uint32_t>(rng() % 1000);
         if (pick < 3) {
-            items.push_back(RecordItem(static_cast<uint16_t>(1 + rng() % 4), rng() % 22));
+            items.push_back(RecordItem(static_cast<uint16_t>(1 + rng() % 4),
+                                       static_cast<uint32_t>(rng() % 22)));
         }
         level = std::clamp(level + static_cast<int>(rng() % 9) - 4, 0, 255);
         const uint8_t v = pick < 60   ? static_cast<uint8_t>(0xFE + rng() % 2)
