@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/tdisplay.h"
+#include "support/fake_display_host.h"
 
 namespace {
 
@@ -56,11 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* samples = data + 7;
     const size_t n = size - 7;
 
-    DisplayHost host;
+    test::FakeDisplayHost host;
     const DisplayColours colours{0x00FF00, 0xFFFF00, 0x00FFFF, 0xFF00FF, 0xFF0000,
                                  0x0000FF, 0xFF0000, 0x0000FF, 0xFFFFFF, 0x808080,
                                  0x000000, 0x404040, 0x404040, 0x404040, 0x404040};
-    TDisplay incremental(host, colours, DisplayPositions{});
+    TDisplay incremental(host.Links(), colours, DisplayPositions{});
     Configure(incremental, m);
     std::vector<uint8_t> a(kBufferBytes), b(kBufferBytes);
     for (int r = 0; r < 3; ++r) {
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         incremental.SetData(a.data(), b.data(), 0, 0, 0, false);
         incremental.Refresh();
     }
-    TDisplay fresh(host, colours, DisplayPositions{});
+    TDisplay fresh(host.Links(), colours, DisplayPositions{});
     Configure(fresh, m);
     fresh.SetData(a.data(), b.data(), 0, 0, 0, false);
     fresh.Refresh();
