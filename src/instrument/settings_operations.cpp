@@ -58,7 +58,8 @@ void RangeCompensation(int channel, int range) {
     if (coarse > 3)
         coarse -= 3;
     SetVert2(channel, static_cast<uint8_t>(coarse));
-    const uint16_t coarse_steps = static_cast<uint16_t>(static_cast<int64_t>(static_cast<double>(coarse) * k));
+    const uint16_t coarse_steps =
+        static_cast<uint16_t>(static_cast<int64_t>(static_cast<double>(coarse) * k));
     SetVert1(channel, static_cast<uint8_t>(static_cast<int64_t>(t - coarse_steps)));
 }
 

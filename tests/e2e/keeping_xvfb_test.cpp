@@ -25,16 +25,14 @@
 
 #include "app/panel_views/display_view.h"
 #include "app/resources/resource_library.h"
-#include "app/shell/companion_libraries.h"
 #include "app/shell/main_frame_window.h"
 #include "app/shell/main_window.h"
 #include "app/shell/oscilloscope_app.h"
 #include "files/data_directory.h"
 #include "ids/command_ids.h"
 #include "ids/control_ids.h"
-#include "instrument/instrument_lifecycle.h"
-#include "instrument/instrument_operations.h"
 #include "viewer/roll_data_source.h"
+#include "whole_program.h"
 
 namespace {
 
@@ -318,22 +316,8 @@ int main(int argc, char** argv) {
     }
     shots = QString::fromLocal8Bit(argv[1]);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    QApplication qt(argc, argv);
-    int status = 1;
-    {
-        InstrumentLayerLifetime instrument;
-        CompanionLibraries companions;
-        {
-            OscilloscopeApp app(companions.Status());
-            if (app.InitMainWindow()) {
-                QTimer::singleShot(0, [&] {
-                    Keep(app);
-                    QApplication::exit(failures == 0 ? 0 : 1);
-                });
-                status = app.Run();
-            }
-        }
-        DeInitHardware();
-    }
-    return status;
+    return test::RunWholeProgram(argc, argv, [](OscilloscopeApp& app) {
+        Keep(app);
+        QApplication::exit(failures == 0 ? 0 : 1);
+    });
 }

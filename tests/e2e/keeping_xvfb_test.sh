@@ -4,22 +4,16 @@
 # Usage: keeping_xvfb_test.sh BIN_DIR. Exit 77 (skipped) without Xvfb.
 set -u
 bin=$1
-command -v xvfb-run >/dev/null || exit 77
-tmp=$(mktemp -d "${K740_TEST_TMP:-/tmp}/keeping-xvfb.XXXXXX")
-export XDG_RUNTIME_DIR=$tmp/run K740_HOME=$tmp/home
-mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$K740_HOME" "$tmp/shots"
+. "$(dirname "$0")/../support/xvfb.sh"
+require_tools xvfb-run
+make_test_dirs keeping-xvfb
+mkdir -p "$tmp/shots"
 # 1 V/div on both channels, channel B off for the waveform file, 5 ms/div.
 printf '[Vertical]\nRange_A=6\nRange_B=6\nACDC_A=On\nACDC_B=On\n[TimeBase]\nTimeBase=9\n[Cursor]\nChannel_A=On\nChannel_B=Off\n' \
     >"$K740_HOME/SCOPE.INI"
 printf 'A dc offset=1\nB dc offset=-1\n' >"$tmp/signals.txt"
 
-"$bin/zulepbd" --signals "$tmp/signals.txt" >"$tmp/zulepbd.log" 2>&1 &
-service=$!
-trap 'kill $service 2>/dev/null; wait $service 2>/dev/null' EXIT
-for _ in $(seq 50); do
-    "$bin/zulepbd" --status >/dev/null 2>&1 && break
-    sleep 0.1
-done
+start_port_service --signals "$tmp/signals.txt"
 
 # On the virtual X server whatever platform the environment names (CI often sets offscreen).
 if QT_QPA_PLATFORM=xcb timeout 150 xvfb-run -a -s "-screen 0 1024x768x24" \

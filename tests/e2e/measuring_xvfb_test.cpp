@@ -16,12 +16,10 @@
 #include "app/panel_views/function_switches_view.h"
 #include "app/panel_views/measuring_views.h"
 #include "app/resources/resource_library.h"
-#include "app/shell/companion_libraries.h"
 #include "app/shell/main_window.h"
 #include "app/shell/oscilloscope_app.h"
 #include "ids/control_ids.h"
-#include "instrument/instrument_lifecycle.h"
-#include "instrument/instrument_operations.h"
+#include "whole_program.h"
 
 namespace {
 
@@ -139,22 +137,8 @@ int main(int argc, char** argv) {
     }
     const double frequency = std::atof(argv[1]);
     const double peakToPeak = std::atof(argv[2]);
-    QApplication qt(argc, argv);
-    int status = 1;
-    {
-        InstrumentLayerLifetime instrument;
-        CompanionLibraries companions;
-        {
-            OscilloscopeApp app(companions.Status());
-            if (app.InitMainWindow()) {
-                QTimer::singleShot(0, [&] {
-                    Measure(app, frequency, peakToPeak);
-                    QApplication::exit(failures == 0 ? 0 : 1);
-                });
-                status = app.Run();
-            }
-        }
-        DeInitHardware();
-    }
-    return status;
+    return test::RunWholeProgram(argc, argv, [&](OscilloscopeApp& app) {
+        Measure(app, frequency, peakToPeak);
+        QApplication::exit(failures == 0 ? 0 : 1);
+    });
 }

@@ -18,13 +18,10 @@
 
 #include "app/panel_views/file_roll_panels.h"
 #include "app/resources/resource_library.h"
-#include "app/shell/companion_libraries.h"
 #include "app/shell/main_window.h"
-#include "app/shell/oscilloscope_app.h"
 #include "ids/control_ids.h"
-#include "instrument/instrument_lifecycle.h"
-#include "instrument/instrument_operations.h"
 #include "panels/roll_panel.h"
+#include "whole_program.h"
 
 namespace {
 
@@ -64,43 +61,29 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s NAME\n", argv[0]);
         return 2;
     }
-    QApplication qt(argc, argv);
-    int status = 1;
-    {
-        InstrumentLayerLifetime instrument;
-        CompanionLibraries companions;
-        {
-            OscilloscopeApp app(companions.Status());
-            if (app.InitMainWindow()) {
-                TMainWindow& window = *app.MainWindow();
-                QWidget* form =
-                    window.findChild<QWidget*>(QStringLiteral("id%1").arg(kTemplateMainWindow));
-                const RollMode& roll = window.FileRoll()->Roll().Mode();
-                QTimer report;
-                QObject::connect(&report, &QTimer::timeout, [&] {
-                    if (InputClosed()) {
-                        QApplication::exit(0);
-                    }
-                    const uint64_t written = std::min(roll.Recorder().SamplesWritten(0),
-                                                      roll.Recorder().SamplesWritten(1));
-                    std::printf("recorded %llu\n", static_cast<unsigned long long>(written));
-                    std::fflush(stdout);
-                });
-                QTimer::singleShot(0, [&] {
-                    if (!StartRecording(form != nullptr ? *form : window, argv[1]) ||
-                        roll.RecordingBase().empty()) {
-                        std::printf("no recording\n");
-                        QApplication::exit(1);
-                        return;
-                    }
-                    std::printf("recording %s\n", roll.RecordingBase().c_str());
-                    std::fflush(stdout);
-                    report.start(100);
-                });
-                status = app.Run();
-            }
+    const QString name = QString::fromLocal8Bit(argv[1]);
+    return test::RunWholeProgram(argc, argv, [&name](OscilloscopeApp& app) {
+        TMainWindow& window = *app.MainWindow();
+        QWidget* form = window.findChild<QWidget*>(QStringLiteral("id%1").arg(kTemplateMainWindow));
+        const RollMode& roll = window.FileRoll()->Roll().Mode();
+        if (!StartRecording(form != nullptr ? *form : window, name) ||
+            roll.RecordingBase().empty()) {
+            std::printf("no recording\n");
+            QApplication::exit(1);
+            return;
         }
-        DeInitHardware();
-    }
-    return status;
+        std::printf("recording %s\n", roll.RecordingBase().c_str());
+        std::fflush(stdout);
+        auto* report = new QTimer(&window);
+        QObject::connect(report, &QTimer::timeout, [&roll] {
+            if (InputClosed()) {
+                QApplication::exit(0);
+            }
+            const uint64_t written =
+                std::min(roll.Recorder().SamplesWritten(0), roll.Recorder().SamplesWritten(1));
+            std::printf("recorded %llu\n", static_cast<unsigned long long>(written));
+            std::fflush(stdout);
+        });
+        report->start(100);
+    });
 }
