@@ -299,7 +299,8 @@ void TRollDataSource::CutSampleCount(uint64_t n) {
 
 bool TRollDataSource::Extend(uint64_t newSize) {
     const uint64_t oldCount = Index().sampleCount;
-    if (!Scan(fileSize_, newSize)) {
+    // A file first seen before its header was whole grows by its body only.
+    if (!Scan(std::max(fileSize_, kRollHeaderSize), newSize)) {
         return false;
     }
     fileSize_ = newSize;

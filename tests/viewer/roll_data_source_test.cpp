@@ -203,6 +203,30 @@ TEST_F(RollDataSourceTest, AGrowingFileIsExtendedToTheIndexAndSamplesOfAFreshOpe
     }
 }
 
+TEST_F(RollDataSourceTest, AFileSeenBeforeItsHeaderWasWholeGrowsByItsBodyOnly) {
+    // The recorder has made the file but not yet written all of its header.
+    testing::WriteRecording(dir_ / "whole.dta",
+                            {RecordItem(RollMarkRange, 2), SampleItem(0xFF), SampleItem(5)});
+    const std::vector<uint8_t> bytes = testing::ReadAll(dir_ / "whole.dta");
+    const std::vector<size_t> cases[] = {{0}, {2}, {0, 3}, {4}};
+    for (const std::vector<size_t>& seen : cases) {
+        SCOPED_TRACE(::testing::Message() << "first seen with " << seen[0] << " bytes");
+        testing::WriteBytes(dir_ / "r.dta", {bytes.begin(), bytes.begin() + seen[0]});
+        TRollDataSource source;
+        ASSERT_TRUE(source.Open(Path("r.dta"), false, false));
+        EXPECT_EQ(source.SampleCount(), 0u);
+        for (size_t k = 1; k <= seen.size(); ++k) {
+            const size_t length = k < seen.size() ? seen[k] : bytes.size();
+            testing::WriteBytes(dir_ / "r.dta", {bytes.begin(), bytes.begin() + length});
+            ASSERT_TRUE(source.ReloadIfGrown());
+        }
+        EXPECT_EQ(source.SampleCount(), 2u);
+        EXPECT_EQ(source.RecordCount(), 1u);
+        EXPECT_EQ(source.Sample(0), 0xFF);
+        EXPECT_EQ(source.Sample(1), 5);
+    }
+}
+
 TEST_F(RollDataSourceTest, ReadSamplesAnywhereLeaveTheWindowAlone) {
     std::vector<testing::Item> items;
     std::vector<uint8_t> samples;
