@@ -2,8 +2,8 @@
 // decode of the file wherever the chunk boundaries and the window's start fall.
 #include "files/in_out_file.h"
 #include "roll_test_files.h"
+#include "support/roll_body.h"
 #include "viewer/roll_data_source.h"
-#include "viewer/roll_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +20,9 @@ constexpr uint64_t K = TRollDataSource::kWindowChunk;
 // Every sample of a recording file, decoded in one pass over its body.
 std::vector<uint8_t> PlainDecode(const std::filesystem::path& path, uint64_t count) {
     const std::vector<uint8_t> bytes = testing::ReadAll(path);
-    std::vector<uint8_t> samples(count);
-    RollDecoder decoder(0, samples.data(), count);
-    decoder.Feed(bytes.data() + kRollHeaderSize, bytes.size() - kRollHeaderSize);
-    EXPECT_EQ(decoder.Remaining(), 0u);
+    std::vector<uint8_t> samples =
+        test::DecodeRollBody(bytes.data() + kRollHeaderSize, bytes.size() - kRollHeaderSize);
+    EXPECT_EQ(samples.size(), count);
     return samples;
 }
 
