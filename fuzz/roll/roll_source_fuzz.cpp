@@ -87,6 +87,18 @@ uint64_t PrefixLength(uint64_t w, uint64_t limit) {
     return static_cast<uint64_t>(std::max<int64_t>(0, static_cast<int64_t>(boundary) + delta));
 }
 
+// Plain samples, never an escape or a record start, as many as the longest prefix.
+const std::vector<uint8_t>& PlainSamples() {
+    static const std::vector<uint8_t> samples = [] {
+        std::vector<uint8_t> v(4 * kChunk);
+        for (size_t i = 0; i < v.size(); ++i) {
+            v[i] = static_cast<uint8_t>(i % 251);
+        }
+        return v;
+    }();
+    return samples;
+}
+
 // The recording file held in memory and named through /proc, as the data source opens it.
 class MemoryFile {
 public:
@@ -186,6 +198,7 @@ void CheckAccesses(Rng& rng, TRollDataSource& source, const Expected& want, uint
     Check(source.Index() == want.index);
     const auto sampleAt = [&](uint64_t i) { return i < count ? want.samples[i] : uint8_t{0}; };
     std::vector<uint8_t> got;
+    std::vector<uint8_t> expected;
     const uint64_t accesses = 8 + rng.Below(16);
     for (uint64_t k = 0; k < accesses; ++k) {
         const uint64_t first = PickPosition(rng, source, prefix);
@@ -207,9 +220,15 @@ void CheckAccesses(Rng& rng, TRollDataSource& source, const Expected& want, uint
             const bool whole = first < count && n <= count - first;
             const bool ok = source.ReadSamples(first, n, got.data());
             Check(n == 0 || ok == whole);
-            for (uint64_t i = 0; i < n; ++i) {
-                Check(got[i] == sampleAt(first + i));
+            // What lies past the last sample reads as 0.
+            expected.assign(got.size(), 0x55);
+            std::fill_n(expected.begin(), n, uint8_t{0});
+            if (first < count) {
+                const uint64_t valid = std::min(n, count - first);
+                std::copy_n(want.samples.begin() + static_cast<ptrdiff_t>(first), valid,
+                            expected.begin());
             }
+            Check(got == expected);
             break;
         }
         }
@@ -247,9 +266,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Rng rng(U16(data + 6) * 0x2545F4914F6CDD1DULL + size);
 
     std::vector<uint8_t> file(data + kSetup, data + kSetup + kRollHeaderSize);
-    for (uint64_t i = 0; i < prefix; ++i) {
-        file.push_back(static_cast<uint8_t>(i % 251)); // never an escape or a record start
-    }
+    const std::vector<uint8_t>& plain = PlainSamples();
+    file.insert(file.end(), plain.begin(), plain.begin() + static_cast<ptrdiff_t>(prefix));
     file.insert(file.end(), data + kSetup + kRollHeaderSize, data + size);
     const uint64_t total = file.size();
     const uint64_t tail = total - kRollHeaderSize - prefix;
