@@ -1,6 +1,6 @@
 // Fuzz target: the viewer's data source over a recording that is written while it is read. The
-// file is opened part-written with a small window, grows to the whole body, then shrinks to
-// another recording; every sample read and the index are checked against a one-pass decode.
+// file is opened part-written with a small window, grows to the whole body, then shrinks to or
+// is replaced by another recording; every read and the index are checked against a one-pass decode.
 #include "files/roll_format.h"
 #include "support/roll_body.h"
 #include "viewer/roll_data_source.h"
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <fcntl.h>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -102,18 +103,30 @@ const std::vector<uint8_t>& PlainSamples() {
 // The recording file held in memory and named through /proc, as the data source opens it.
 class MemoryFile {
 public:
+    enum class Change {
+        Append,  // the file grows
+        Rewrite, // the file is cut and written again
+        Replace, // another file takes its name
+    };
+
     MemoryFile() : fd_(::memfd_create("roll", MFD_CLOEXEC)) { Check(fd_ >= 0); }
     ~MemoryFile() { ::close(fd_); }
     MemoryFile(const MemoryFile&) = delete;
     MemoryFile& operator=(const MemoryFile&) = delete;
 
     std::string Name() const { return "/proc/self/fd/" + std::to_string(fd_); }
-    // The file becomes bytes [0, size) of `bytes`, appended to when it only grows.
-    void Show(const std::vector<uint8_t>& bytes, uint64_t size, bool append) {
-        const uint64_t from = append ? shown_ : 0;
-        if (!append) {
+    // The file becomes bytes [0, size) of `bytes`.
+    void Show(const std::vector<uint8_t>& bytes, uint64_t size, Change change) {
+        if (change == Change::Replace) {
+            const int fresh = ::memfd_create("roll", MFD_CLOEXEC);
+            Check(fresh >= 0 && ::dup3(fresh, fd_, O_CLOEXEC) == fd_);
+            ::close(fresh);
+            shown_ = 0;
+        }
+        if (change == Change::Rewrite) {
             Check(::ftruncate(fd_, static_cast<off_t>(size)) == 0);
         }
+        const uint64_t from = change == Change::Append ? shown_ : 0;
         if (size > from) {
             const size_t n = static_cast<size_t>(size - from);
             Check(::pwrite(fd_, bytes.data() + from, n, static_cast<off_t>(from)) ==
@@ -290,7 +303,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint64_t middle = opened + rng.Below(total - opened + 1);
 
     MemoryFile memory;
-    memory.Show(file, opened, false);
+    memory.Show(file, opened, MemoryFile::Change::Rewrite);
     TRollDataSource source;
     // Virtual time: no pacing sleeps, whatever the file does.
     source.Pacer().SetTime([] { return int64_t{0}; }, [](int64_t) {});
@@ -301,20 +314,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Growth in two steps, each seen by a reload only when the size changed.
     for (const uint64_t grown : {middle, total}) {
         const bool changed = grown != source.FileSizeAtOpen();
-        memory.Show(file, grown, true);
+        memory.Show(file, grown, MemoryFile::Change::Append);
         Check(source.ReloadIfGrown() == changed);
         CheckAccesses(rng, source, Expected(file, grown), prefix, limit);
     }
 
-    // Replaced by a shorter recording under the same name: another cut of the same bytes.
-    const uint64_t shorter = rng.Below(total);
-    const uint64_t skip = std::min({rng.Below(64), total - kRollHeaderSize, total - shorter});
+    // A shorter recording written in place, or another file of any length under the same
+    // name: another cut of the same bytes.
+    const uint64_t skip = std::min<uint64_t>(rng.Below(64), total - kRollHeaderSize);
     std::vector<uint8_t> other(file.begin(), file.begin() + kRollHeaderSize);
     other.insert(other.end(), file.begin() + static_cast<ptrdiff_t>(kRollHeaderSize + skip),
                  file.end());
-    memory.Show(other, shorter, false);
+    const bool replace = rng.Below(2) == 0;
+    const uint64_t shown = replace ? rng.Below(other.size() + 1) : rng.Below(total - skip);
+    memory.Show(other, shown, replace ? MemoryFile::Change::Replace : MemoryFile::Change::Rewrite);
     TouchStale(rng, source, prefix);
     Check(source.ReloadIfGrown());
-    CheckAccesses(rng, source, Expected(other, shorter), prefix, limit);
+    CheckAccesses(rng, source, Expected(other, shown), prefix, limit);
     return 0;
 }
