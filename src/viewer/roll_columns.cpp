@@ -88,12 +88,28 @@ std::vector<SampleStats> PyramidColumns(TRollDataSource& source,
                                         const std::vector<TraceColumn>& columns,
                                         const ColumnProgress& progress) {
     std::vector<SampleStats> stats(columns.size());
+    if (columns.empty()) {
+        return stats;
+    }
     const RollPyramid& pyramid = source.Pyramid();
-    // Raw stretches never leave one base block, and neighbouring columns share the block
-    // around their boundary: each block is read once.
+    const uint64_t spanFirst = static_cast<uint64_t>(columns.front().first);
+    const uint64_t span = static_cast<uint64_t>(columns.back().end) - spanFirst;
+    // Columns narrower than a piece of the window have an edge in nearly every piece: one long
+    // read of the whole span costs less than a short read for each edge, and is not kept.
+    std::vector<uint8_t> whole;
+    if (span < columns.size() * TRollDataSource::kWindowPiece) {
+        whole.resize(static_cast<size_t>(span));
+        source.ReadSamples(spanFirst, span, whole.data(), TRollDataSource::WindowFill::Pass);
+    }
+    // Otherwise raw stretches never leave one base block, and neighbouring columns share the
+    // block around their boundary: each block is read once.
     std::array<uint8_t, RollPyramid::kBaseSamples> block{};
     uint64_t cached = UINT64_MAX;
     const RollPyramid::RawStats raw = [&](uint64_t first, uint64_t n, SampleStats& into) {
+        if (!whole.empty()) {
+            into.AddRun(whole.data() + (first - spanFirst), static_cast<size_t>(n));
+            return;
+        }
         const uint64_t j = first / RollPyramid::kBaseSamples;
         const uint64_t blockStart = j * RollPyramid::kBaseSamples;
         if (j != cached) {

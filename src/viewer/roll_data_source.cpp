@@ -202,19 +202,31 @@ void TRollDataSource::ForgetFrom(uint64_t from) {
     std::fill(decoded_.begin() + static_cast<ptrdiff_t>(piece), decoded_.end(), false);
 }
 
+std::pair<size_t, size_t> TRollDataSource::Pieces(uint64_t from, uint64_t to) {
+    return {static_cast<size_t>(from / kWindowPiece),
+            static_cast<size_t>((to + kWindowPiece - 1) / kWindowPiece)};
+}
+
+bool TRollDataSource::WindowDecoded(uint64_t from, uint64_t to) const {
+    const auto [first, end] = Pieces(from, to);
+    return std::find(decoded_.begin() + static_cast<ptrdiff_t>(first),
+                     decoded_.begin() + static_cast<ptrdiff_t>(end),
+                     false) == decoded_.begin() + static_cast<ptrdiff_t>(end);
+}
+
 void TRollDataSource::DecodeWindow(uint64_t from, uint64_t to, uint64_t unit) {
     for (uint64_t first = from / unit * unit; first < to; first += unit) {
         const uint64_t end = std::min(first + unit, windowLength_);
-        const auto pieces = decoded_.begin() + static_cast<ptrdiff_t>(first / kWindowPiece);
-        const auto piecesEnd =
-            decoded_.begin() + static_cast<ptrdiff_t>((end + kWindowPiece - 1) / kWindowPiece);
-        if (std::find(pieces, piecesEnd, false) == piecesEnd) {
+        if (WindowDecoded(first, end)) {
             continue;
         }
         // A file that lost its tail since it was indexed (a new recording under the same name)
         // leaves 0 for what could not be read, until the next reload.
+        window_.Prepare(first, end - first);
         DecodeFromFile(windowStart_ + first, end - first, window_.get() + first, true);
-        std::fill(pieces, piecesEnd, true);
+        const auto [piece, pieceEnd] = Pieces(first, end);
+        std::fill(decoded_.begin() + static_cast<ptrdiff_t>(piece),
+                  decoded_.begin() + static_cast<ptrdiff_t>(pieceEnd), true);
     }
 }
 
@@ -253,20 +265,24 @@ bool TRollDataSource::DecodeFromFile(uint64_t first, uint64_t n, uint8_t* out, b
     return true;
 }
 
-bool TRollDataSource::ReadSamples(uint64_t first, uint64_t n, uint8_t* out) {
+bool TRollDataSource::ReadSamples(uint64_t first, uint64_t n, uint8_t* out, WindowFill fill) {
     if (first >= sampleCount_ || n > sampleCount_ - first) {
         // Past the end reads as 0.
         std::fill(out, out + n, 0);
         if (first < sampleCount_) {
-            ReadSamples(first, sampleCount_ - first, out);
+            ReadSamples(first, sampleCount_ - first, out, fill);
         }
         return false;
     }
     if (first >= windowStart_ && first + n <= windowStart_ + windowLength_) {
         const uint64_t from = first - windowStart_;
-        DecodeWindow(from, from + n, n < kWindowPiece ? kWindowPiece : kWindowChunk);
-        std::memcpy(out, window_.get() + from, n);
-        return true;
+        if (fill == WindowFill::Fill) {
+            DecodeWindow(from, from + n, n < kWindowPiece ? kWindowPiece : kWindowChunk);
+        }
+        if (fill == WindowFill::Fill || WindowDecoded(from, from + n)) {
+            std::memcpy(out, window_.get() + from, n);
+            return true;
+        }
     }
     return DecodeFromFile(first, n, out, false);
 }

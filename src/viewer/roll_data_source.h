@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace k740 {
@@ -67,10 +68,16 @@ public:
     // The sample at index, from the window, reloading it to start at index - length / 2 when
     // the index lies outside. 0 past the last sample.
     uint8_t Sample(uint64_t index);
+    // Whether a read fills the window with what it decodes.
+    enum class WindowFill {
+        Fill, // for samples read again soon (the edges of pixel columns)
+        Pass, // for a single use: what the window holds decoded is copied, the rest is decoded
+              // straight from the file, which costs far less than filling fresh window memory
+    };
     // Samples [first, first + n) into out, from the window when they lie in it and otherwise
     // straight from the file without moving the window. False (and zeros) for what could not
     // be read.
-    bool ReadSamples(uint64_t first, uint64_t n, uint8_t* out);
+    bool ReadSamples(uint64_t first, uint64_t n, uint8_t* out, WindowFill fill = WindowFill::Fill);
 
     RollTime TimeOf(int64_t sampleIndex) const;
     int64_t TimeOfMicroseconds(int64_t sampleIndex) const;
@@ -118,6 +125,9 @@ private:
     // Decodes window positions [from, to) in units of `unit` samples (a multiple of the piece),
     // each unit that is not wholly decoded yet.
     void DecodeWindow(uint64_t from, uint64_t to, uint64_t unit);
+    // The pieces [first, end) that hold window positions [from, to).
+    static std::pair<size_t, size_t> Pieces(uint64_t from, uint64_t to);
+    bool WindowDecoded(uint64_t from, uint64_t to) const;
     bool ReadAt(uint64_t offset, uint8_t* buffer, size_t n, size_t& got);
     int64_t CurrentSize() const;
 

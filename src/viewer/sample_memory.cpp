@@ -1,8 +1,10 @@
 // Anonymous mappings for sample windows.
 #include "viewer/sample_memory.h"
 
+#include <algorithm>
 #include <new>
 #include <sys/mman.h>
+#include <unistd.h>
 #include <utility>
 
 namespace k740 {
@@ -15,6 +17,17 @@ SampleMemory::SampleMemory(uint64_t bytes) : size_(bytes) {
     // Only advice, for systems that give huge pages unasked.
     ::madvise(p, bytes, MADV_NOHUGEPAGE);
     data_ = static_cast<uint8_t*>(p);
+}
+
+void SampleMemory::Prepare(uint64_t first, uint64_t n) {
+    static const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    const uint64_t from = first / page * page;
+    const uint64_t to = std::min(size_, first + n);
+    if (data_ == nullptr || from >= to) {
+        return;
+    }
+    // Only advice: a kernel without it takes the faults as the pages are written.
+    ::madvise(data_ + from, to - from, MADV_POPULATE_WRITE);
 }
 
 SampleMemory::~SampleMemory() {

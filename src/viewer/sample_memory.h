@@ -19,6 +19,9 @@ public:
 
     uint8_t* get() const { return data_; }
     uint64_t size() const { return size_; }
+    // Makes the pages of [first, first + n) present in one system call, before they are
+    // written: much cheaper than taking a page fault for each of them.
+    void Prepare(uint64_t first, uint64_t n);
 
 private:
     void Release();

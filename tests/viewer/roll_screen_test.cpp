@@ -190,8 +190,10 @@ TEST_F(RollScreenTest, ColumnFiguresOfThePyramidEqualTheWalkAtEveryKindOfBoundar
         const int64_t start = static_cast<int64_t>(rng() % static_cast<uint32_t>(count));
         const int64_t end =
             start + 1 + static_cast<int64_t>(rng() % static_cast<uint32_t>(count - start));
+        // Narrow columns are summed from one read of the whole span, wide ones block by block.
+        const uint32_t widest = i % 2 == 0 ? 40 : 1500;
         const auto columns = TraceColumns(PaneWindow{start, end, std::min<int64_t>(count, 700)},
-                                          1 + static_cast<int>(rng() % 1500));
+                                          1 + static_cast<int>(rng() % widest));
         ASSERT_EQ(PyramidColumns(a_, columns, {}), WalkColumns(a_, columns, {}))
             << start << ".." << end;
     }

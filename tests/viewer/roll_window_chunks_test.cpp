@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -155,6 +156,36 @@ TEST_F(RollWindowChunksTest, ADecodedChunkIsNotDecodedAgainUntilTheWindowMoves) 
     source.Sample(0);
     EXPECT_EQ(source.WindowStart(), 0u);
     EXPECT_EQ(source.Sample(5), 0x11) << "a window moved back is decoded afresh";
+}
+
+TEST_F(RollWindowChunksTest, APassingReadTakesWhatTheWindowHoldsAndLeavesTheRestUndecoded) {
+    std::vector<testing::Item> items;
+    std::mt19937 rng(9);
+    const uint64_t count = 3 * K;
+    for (uint64_t i = 0; i < count; ++i) {
+        items.push_back(SampleItem(static_cast<uint8_t>(rng() % 200)));
+    }
+    testing::WriteRecording(dir_ / "r.dta", items);
+    const std::vector<uint8_t> want = PlainDecode(dir_ / "r.dta", count);
+
+    TRollDataSource source;
+    ASSERT_TRUE(source.Open(Path("r.dta"), false, false));
+    ASSERT_EQ(source.Sample(5), want[5]); // decodes the first chunk only
+    std::vector<uint8_t> got(2 * K);
+    ASSERT_TRUE(source.ReadSamples(K - 100, 2 * K, got.data(), TRollDataSource::WindowFill::Pass));
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), want.begin() + K - 100));
+    OverwriteBody(dir_ / "r.dta", 0x11);
+    ASSERT_TRUE(source.ReadSamples(10, 100, got.data(), TRollDataSource::WindowFill::Pass));
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + 100, want.begin() + 10))
+        << "decoded samples come from the window";
+    ASSERT_TRUE(source.ReadSamples(K - 100, 200, got.data(), TRollDataSource::WindowFill::Pass));
+    EXPECT_EQ(got[150], 0x11) << "a read only partly decoded in the window comes from the file";
+    EXPECT_EQ(source.Sample(K + 3), 0x11) << "the passing read left the second chunk undecoded";
+    std::fill(got.begin(), got.end(), 0xAA);
+    EXPECT_FALSE(
+        source.ReadSamples(count - 50, 100, got.data(), TRollDataSource::WindowFill::Pass));
+    EXPECT_EQ(got[49], 0x11);
+    EXPECT_EQ(got[50], 0) << "past the end reads as 0";
 }
 
 TEST_F(RollWindowChunksTest, GrowthAfterAPartlyDecodedLastChunkIsSeen) {
