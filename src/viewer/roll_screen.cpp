@@ -303,12 +303,19 @@ void RollScreen::DrawRangeMarker(RollPicture& picture, int top, int height, bool
                                  int channel) const {
     const size_t entry = ranges_[static_cast<size_t>(channel)].inForce;
     const PaneWindow w = detail ? DetailWindow() : OverviewWindow();
-    const int x0 = static_cast<int>(
-        w.XOf(static_cast<int64_t>(Source(channel)->RangeEntry(entry).sampleIndex)));
-    const int x1 = static_cast<int>(w.XOf(RangeEnd(channel, entry)));
+    const int64_t startX =
+        w.XOf(static_cast<int64_t>(Source(channel)->RangeEntry(entry).sampleIndex));
+    const int64_t endX = w.XOf(RangeEnd(channel, entry));
+    const bool outward = endX - startX < 2 * kArrowLength;
     // Channel A along the top edge, B along the bottom one; in the overview inside the bottom
     // strip under the white line.
     const int barb = detail ? 3 : 2;
+    // An extent may reach millions of pixels past the pane (a long recording seen sample by
+    // sample): an end that far out is drawn just beyond the edge, where neither it nor its
+    // arrow shows.
+    const int64_t margin = kArrowLength + barb + 1;
+    const int x0 = static_cast<int>(std::clamp<int64_t>(startX, -margin, width_ - 1 + margin));
+    const int x1 = static_cast<int>(std::clamp<int64_t>(endX, -margin, width_ - 1 + margin));
     int centre = 0;
     if (detail) {
         centre = channel == kChannelA ? top + 2 : top + height - 3;
@@ -320,7 +327,6 @@ void RollScreen::DrawRangeMarker(RollPicture& picture, int top, int height, bool
         pixels.insert({x, centre - 1});
         pixels.insert({x, centre + 1});
     }
-    const bool outward = x1 - x0 < 2 * kArrowLength;
     for (const auto& [end, inward] : {std::pair{x0, 1}, std::pair{x1, -1}}) {
         const int direction = outward ? -inward : inward;
         const int tip = end + direction * kArrowLength;

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace k740 {
 namespace {
@@ -286,6 +289,32 @@ TEST_F(RollScreenTest, RangeMarkersNarrowerThanThirtyPixelsGetOutwardArrows) {
     // Inward: the arrow runs from the left end into the extent, nothing left of it.
     EXPECT_EQ(CountColour(wide, roll_colour::kGreen, 100, 118, 0, 4), 0);
     EXPECT_GT(CountColour(wide, roll_colour::kGreen, 121, 135, 2, 2), 10);
+}
+
+TEST_F(RollScreenTest, ARangeMarkerReachingFarPastThePaneIsDrawnAcrossIt) {
+    // More samples than an int counts, seen one per pixel from the start: the extent of the
+    // default range ends some 2^31 pixels to the right. The body is a hole of zero samples in
+    // memory, which reads without taking any.
+    const uint64_t samples = (uint64_t{1} << 31) + 5000;
+    const int file = ::memfd_create("long-recording", MFD_CLOEXEC);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::ftruncate(file, static_cast<off_t>(kRollHeaderSize + samples)), 0);
+    ASSERT_TRUE(a_.Open("/proc/self/fd/" + std::to_string(file), false, false));
+    ::close(file);
+    screen_.SetDataSources(&a_, &b_);
+    screen_.Resize(500, 250);
+    screen_.Attach();
+    ASSERT_EQ(a_.SampleCount(), samples);
+    ASSERT_EQ(screen_.DetailWindow().Span(), 500);
+    screen_.SetVerticalVisible(false, 0);
+    screen_.SetVerticalVisible(false, 1);
+    const RollPicture picture = screen_.Paint();
+    // The bar's rows above and below its middle run across the whole pane; the right end's
+    // arrow is out of sight.
+    for (const int row : {1, 3}) {
+        EXPECT_EQ(CountColour(picture, roll_colour::kGreen, 20, 479, row, row), 460) << row;
+    }
+    EXPECT_EQ(CountColour(picture, roll_colour::kGreen, 470, 499, 2, 2), 0);
 }
 
 TEST_F(RollScreenTest, LabelsAfterAGapAreRed) {
