@@ -1,8 +1,9 @@
 // Benchmark of the viewer on a big two-channel recording generated in a temporary directory:
 // opening it (index and pyramid) beside `cat` of the same files, cold and cached; redrawing
-// the detail pane at the widest zoom, a middle zoom and one sample per pixel; and the memory the
-// index and pyramid take beside the files' size. Samples per channel: K740_BENCH_SAMPLES
-// (default 5 x 10^8). Figures and ratios are printed; the recording is deleted afterwards.
+// the detail pane at the widest zoom, a middle zoom and one sample per pixel, with the picture
+// composed as shown (markers, cursors, frame); and the memory the index and pyramid take beside
+// the files' size. Samples per channel: K740_BENCH_SAMPLES (default 5 x 10^8). Figures and
+// ratios are printed; the recording is deleted afterwards.
 #include "files/in_out_file.h"
 #include "files/roll_format.h"
 #include "support/temp_dir.h"
@@ -164,6 +165,7 @@ Times Redraws(k740::RollScreen& screen, int64_t span, std::mt19937_64& rng) {
         const int64_t start = static_cast<int64_t>(rng() % static_cast<uint64_t>(count - span + 1));
         const auto begin = Clock::now();
         screen.SetDetailWindow(start, start + span);
+        screen.Paint();
         t.push_back(Since(begin));
     }
     std::sort(t.begin(), t.end());
