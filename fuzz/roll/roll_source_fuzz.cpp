@@ -203,6 +203,12 @@ uint64_t PickLength(Rng& rng, const TRollDataSource& source, uint64_t first) {
     }
 }
 
+// Reads that fill the window, or pass it by taking only what it holds decoded.
+TRollDataSource::WindowFill PickFill(Rng& rng) {
+    return rng.Below(2) == 0 ? TRollDataSource::WindowFill::Fill
+                             : TRollDataSource::WindowFill::Pass;
+}
+
 // Accesses in any order; each returns what the one-pass decode holds, 0 past the end.
 void CheckAccesses(Rng& rng, TRollDataSource& source, const Expected& want, uint64_t prefix,
                    uint64_t limit) {
@@ -231,7 +237,7 @@ void CheckAccesses(Rng& rng, TRollDataSource& source, const Expected& want, uint
             const uint64_t n = PickLength(rng, source, first);
             got.assign(static_cast<size_t>(n) + 1, 0x55); // never a null buffer
             const bool whole = first < count && n <= count - first;
-            const bool ok = source.ReadSamples(first, n, got.data());
+            const bool ok = source.ReadSamples(first, n, got.data(), PickFill(rng));
             Check(n == 0 || ok == whole);
             // What lies past the last sample reads as 0.
             expected.assign(got.size(), 0x55);
@@ -260,7 +266,7 @@ void TouchStale(Rng& rng, TRollDataSource& source, uint64_t prefix) {
         source.Sample(first);
         const uint64_t n = PickLength(rng, source, first);
         got.resize(static_cast<size_t>(n) + 1);
-        source.ReadSamples(first, n, got.data());
+        source.ReadSamples(first, n, got.data(), PickFill(rng));
     }
 }
 
