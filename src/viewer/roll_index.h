@@ -2,6 +2,7 @@
 // count, record list, range list, the block index for random access and, unless left out, the
 // min/max/sum pyramid. A growing file's index is extended by feeding the indexer the new bytes.
 #pragma once
+#include "viewer/large_array.h"
 #include "viewer/roll_pyramid.h"
 
 #include <cstddef>
@@ -40,7 +41,7 @@ struct RollIndex {
     std::vector<uint64_t> blocks;
     // Entry j: file offset of sample j * 256's encoding, less the block index entry it lies in,
     // so that a few samples anywhere are decoded without walking a whole block.
-    std::vector<uint32_t> starts;
+    LargeArray<uint32_t> starts;
     RollPyramid pyramid;
 
     bool operator==(const RollIndex&) const = default;

@@ -2,6 +2,8 @@
 // samples, built while the recording is indexed, so that a pixel column of any width is summed
 // from a few summaries plus the raw samples at its edges.
 #pragma once
+#include "viewer/large_array.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -77,9 +79,9 @@ private:
     SampleStats EntryStats(size_t level, uint64_t i) const;
     static void RawSplit(uint64_t a, uint64_t b, const RawStats& raw, SampleStats& into);
 
-    std::vector<Base> base_;
-    std::vector<std::vector<Upper>> upper_; // upper_[k]: blocks of 256 x 16^(k + 1) samples
-    SampleStats partial_;                   // the base block being filled
+    LargeArray<Base> base_;
+    std::vector<LargeArray<Upper>> upper_; // upper_[k]: blocks of 256 x 16^(k + 1) samples
+    SampleStats partial_;                  // the base block being filled
 };
 
 } // namespace k740
