@@ -279,7 +279,7 @@ bool TRollDataSource::ReadSamples(uint64_t first, uint64_t n, uint8_t* out, Wind
         if (fill == WindowFill::Fill) {
             DecodeWindow(from, from + n, n < kWindowPiece ? kWindowPiece : kWindowChunk);
         }
-        if (fill == WindowFill::Fill || WindowDecoded(from, from + n)) {
+        if (WindowDecoded(from, from + n)) {
             std::memcpy(out, window_.get() + from, n);
             return true;
         }

@@ -13,13 +13,7 @@ namespace {
 using testing::RecordItem;
 using testing::SampleItem;
 
-class RollDataSourceTest : public ::testing::Test {
-protected:
-    std::string Path(const char* name) const { return (dir_ / name).string(); }
-
-    test::TempDir temp_{"viewer"};
-    std::filesystem::path dir_ = temp_.Path();
-};
+class RollDataSourceTest : public testing::RecordingDirTest {};
 
 TEST_F(RollDataSourceTest, EveryByteValueComesBackThroughWriterAndReader) {
     std::vector<testing::Item> items = {RecordItem(RollMarkRange, 6),

@@ -63,4 +63,13 @@ inline void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t
               static_cast<std::streamsize>(bytes.size()));
 }
 
+// A fresh directory for a test's recordings, with the full name of a file in it.
+class RecordingDirTest : public ::testing::Test {
+protected:
+    std::string Path(const char* name) const { return (dir_ / name).string(); }
+
+    test::TempDir temp_{"viewer"};
+    std::filesystem::path dir_ = temp_.Path();
+};
+
 } // namespace k740::testing

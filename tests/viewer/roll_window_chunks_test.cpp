@@ -39,13 +39,7 @@ void OverwriteBody(const std::filesystem::path& path, uint8_t value) {
     std::fclose(f);
 }
 
-class RollWindowChunksTest : public ::testing::Test {
-protected:
-    std::string Path(const char* name) const { return (dir_ / name).string(); }
-
-    test::TempDir temp_{"viewer-chunks"};
-    std::filesystem::path dir_ = temp_.Path();
-};
+class RollWindowChunksTest : public testing::RecordingDirTest {};
 
 TEST_F(RollWindowChunksTest, AccessesAcrossChunkBoundariesAndWindowMovesEqualAPlainDecode) {
     // Escapes, range, position, gap and time-base records, and escapes on chunk boundaries.
