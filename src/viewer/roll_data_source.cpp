@@ -19,30 +19,6 @@ constexpr uint64_t kReservedMemory = 4194304;
 constexpr uint64_t kMinimumWindow = 1048576;
 constexpr uint64_t kPaceEvery = 1000;
 
-// Asks the kernel for the part of the file ahead of a front-to-back read, so that the disk
-// works while the pieces already read are decoded.
-class ReadAhead {
-public:
-    static constexpr uint64_t kDistance = 8 * 1048576;
-    static constexpr uint64_t kChunk = 16 * 1048576;
-
-    ReadAhead(int handle, uint64_t from, uint64_t to) : handle_(handle), asked_(from), to_(to) {}
-    // Before reading at `offset`.
-    void Before(uint64_t offset) {
-        if (asked_ < to_ && asked_ < offset + kDistance) {
-            const uint64_t length = std::min(kChunk, to_ - asked_);
-            ::posix_fadvise(handle_, static_cast<off_t>(asked_), static_cast<off_t>(length),
-                            POSIX_FADV_WILLNEED);
-            asked_ += length;
-        }
-    }
-
-private:
-    int handle_;
-    uint64_t asked_;
-    uint64_t to_;
-};
-
 uint64_t MemoryBudget(bool useHalfMemory) {
     const long pages = ::sysconf(_SC_AVPHYS_PAGES);
     const long pageSize = ::sysconf(_SC_PAGESIZE);
@@ -150,9 +126,7 @@ bool TRollDataSource::Open(const std::string& fileName, bool useHalfMemory, bool
 bool TRollDataSource::Scan(uint64_t from, uint64_t to) {
     uint64_t offset = from;
     const auto size = [this] { return CurrentSize(); };
-    ReadAhead ahead(handle_, from, to);
     while (offset < to) {
-        ahead.Before(offset);
         const size_t piece = static_cast<size_t>(std::min<uint64_t>(kLongReadPiece, to - offset));
         size_t got = 0;
         if (!ReadAt(offset, readBuffer_.data(), piece, got) || got < piece) {
