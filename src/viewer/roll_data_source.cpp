@@ -240,6 +240,9 @@ bool TRollDataSource::DecodeFromFile(uint64_t first, uint64_t n, uint8_t* out, b
 }
 
 bool TRollDataSource::ReadSamples(uint64_t first, uint64_t n, uint8_t* out, WindowFill fill) {
+    if (n == 0) {
+        return first < sampleCount_;
+    }
     if (first >= sampleCount_ || n > sampleCount_ - first) {
         // Past the end reads as 0.
         std::fill(out, out + n, 0);

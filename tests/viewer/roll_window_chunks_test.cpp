@@ -180,6 +180,10 @@ TEST_F(RollWindowChunksTest, APassingReadTakesWhatTheWindowHoldsAndLeavesTheRest
         source.ReadSamples(count - 50, 100, got.data(), TRollDataSource::WindowFill::Pass));
     EXPECT_EQ(got[49], 0x11);
     EXPECT_EQ(got[50], 0) << "past the end reads as 0";
+    for (const auto fill : {TRollDataSource::WindowFill::Fill, TRollDataSource::WindowFill::Pass}) {
+        EXPECT_TRUE(source.ReadSamples(10, 0, nullptr, fill)) << "an empty read needs no buffer";
+        EXPECT_FALSE(source.ReadSamples(count, 0, nullptr, fill));
+    }
 }
 
 TEST_F(RollWindowChunksTest, GrowthAfterAPartlyDecodedLastChunkIsSeen) {
