@@ -65,6 +65,8 @@ if [ "${3:-}" = --inside-xvfb ]; then
     scope=$!
     frame=$(window "Digital Storage Oscilloscope" 30) || { echo "FAIL: no main window"; exit 1; }
     sleep 1
+    grep -q "^Channel_A=On" "$K740_HOME/SCOPE.INI" ||
+        fail "the first start wrote no starting set-up into SCOPE.INI"
 
     keys_until "^scope Help - scope user's manual$" "$frame" alt+h c >/dev/null ||
         fail "Help > Contents did not open the help window at the contents"

@@ -1,5 +1,6 @@
 // Program entry of scope: the instrument layer first, then the companion libraries by file name,
-// the one option, and the application; in reverse order at the end.
+// the one option, and the application; in reverse order at the end. A new user's first start
+// writes the starting set-up.
 #include <QApplication>
 #include <cstdio>
 
@@ -9,6 +10,7 @@
 #include "app/startup/shell_flags.h"
 #include "instrument/instrument_lifecycle.h"
 #include "instrument/instrument_operations.h"
+#include "settings/starting_setup.h"
 
 int main(int argc, char** argv) {
     using namespace k740;
@@ -16,6 +18,7 @@ int main(int argc, char** argv) {
     const bool internal = IsInternalModeOption(argc, argv);
     QApplication qt(argc, argv);
     InstallMessageBoxHook();
+    WriteStartingSetupIfNew();
     int status = 0;
     {
         InstrumentLayerLifetime instrument;
