@@ -20,6 +20,7 @@ void DeviceSetup::ChangeDevice(bool quiet) {
         return;
     }
     host_.ReportInitHardware(registry_.DeviceAddress());
+    host_.ResendSettings();
     host_.RefreshFunctions();
     host_.RepaintDisplay();
     host_.SetAcquisitionEnabled(true);
@@ -52,6 +53,7 @@ void DeviceSetup::DeleteDevice() {
     if (inUseRemoved) {
         registry_.SelectDevice(registry_.Head());
         host_.ReportInitHardware(registry_.DeviceAddress());
+        host_.ResendSettings();
         host_.RefreshFunctions();
     }
 }

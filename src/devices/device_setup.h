@@ -22,6 +22,9 @@ public:
     virtual void SetAcquisitionEnabled(bool enabled) = 0;
     // Connects to the device in use and reports the outcome as start-up does.
     virtual void ReportInitHardware(int deviceAddress) = 0;
+    // Sends the panels' settings to the instrument again: a fresh connection leaves it at its
+    // start ranges and time base, whatever the panels show.
+    virtual void ResendSettings() = 0;
     // The function plug-in host re-reads what the new instrument offers.
     virtual void RefreshFunctions() = 0;
     virtual void RepaintDisplay() = 0;

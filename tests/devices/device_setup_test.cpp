@@ -30,6 +30,7 @@ public:
     void ReportInitHardware(int address) override {
         calls += "init " + std::to_string(address) + ";";
     }
+    void ResendSettings() override { calls += "settings;"; }
     void RefreshFunctions() override { calls += "functions;"; }
     void RepaintDisplay() override { calls += "repaint;"; }
     void ShowDeviceList(const std::vector<std::string>& names, int selected) override {
@@ -73,8 +74,8 @@ TEST_F(DeviceSetupTest, ChangingThePortBaseReconnectsThroughTheNewBase) {
         return true;
     };
     setup_.ChangeDevice(false);
-    EXPECT_EQ(host_.calls, "dialog;acquire off;deinit;epp 700;list A B @1;init 1;functions;"
-                           "repaint;acquire on;");
+    EXPECT_EQ(host_.calls, "dialog;acquire off;deinit;epp 700;list A B @1;init 1;settings;"
+                           "functions;repaint;acquire on;");
     EXPECT_EQ(registry_.DeviceInUse()->EppBase, 0x2BC);
 }
 
@@ -126,7 +127,7 @@ TEST_F(DeviceSetupTest, DeletingTheDeviceInUseSelectsTheFirst) {
     Devices("ABC", 1);
     host_.toDelete = 1;
     setup_.DeleteDevice();
-    EXPECT_EQ(host_.calls, "delete dialog;list A C @0;deinit;epp 888;init 0;functions;");
+    EXPECT_EQ(host_.calls, "delete dialog;list A C @0;deinit;epp 888;init 0;settings;functions;");
     EXPECT_EQ(registry_.DeviceInUse()->Name, "A");
 }
 

@@ -37,6 +37,8 @@ public:
     virtual void ShowDeviceList(const std::vector<std::string>& names, int selected) = 0;
     // The function host re-reads what the instrument in use offers.
     virtual void RefreshFunctions() = 0;
+    // Sends the panels' settings to a freshly connected instrument.
+    virtual void ResendSettings() = 0;
     // Panel values the instrument test sets before it clicks: the B-sweep step, the range index
     // of a channel, the next mode of the trigger mode switch.
     virtual void SetSweepStep(int step) = 0;

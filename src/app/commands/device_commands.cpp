@@ -81,6 +81,10 @@ void DeviceCommands::ReportInitHardware(int deviceAddress) {
     k740::ReportInitHardware(deviceAddress, 0, &InitHardware, &ShowStopMessage, DemoMode);
 }
 
+void DeviceCommands::ResendSettings() {
+    mainWindow_.ResendSettings();
+}
+
 void DeviceCommands::RefreshFunctions() {
     mainWindow_.RefreshFunctions();
 }

@@ -26,6 +26,7 @@ public:
     std::optional<int> ChooseDeviceToDelete(const std::vector<std::string>& names) override;
     void SetAcquisitionEnabled(bool enabled) override;
     void ReportInitHardware(int deviceAddress) override;
+    void ResendSettings() override;
     void RefreshFunctions() override;
     void RepaintDisplay() override;
     void ShowDeviceList(const std::vector<std::string>& names, int selected) override;

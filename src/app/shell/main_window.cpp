@@ -341,11 +341,14 @@ void TMainWindow::SwitchDevice(int index) {
     registry_.SelectDevice(device);
     ReportInitHardware(registry_.DeviceAddress(), 0, &InitHardware, &ShowStopMessage,
                        k740::DemoMode);
-    // InitHardware gives the instrument its start ranges and time base: send ours again.
+    ResendSettings();
+    view_->Display().Invalidate(true);
+}
+
+void TMainWindow::ResendSettings() {
     ApplyStoredSettings();
     vertical_->Reapply();
     channels_->Reapply();
-    view_->Display().Invalidate(true);
 }
 
 } // namespace k740

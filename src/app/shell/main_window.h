@@ -80,6 +80,9 @@ public:
     void ShowDeviceList(const std::vector<std::string>& names, int selected) override;
     // The function host re-reads what the instrument in use offers.
     void RefreshFunctions() override;
+    // Sends the panels' settings to a freshly connected instrument, which InitHardware left at
+    // its start ranges and time base.
+    void ResendSettings() override;
     // Panel values the instrument test sets before it clicks: the B-sweep step, the range index
     // of a channel, the next mode of the trigger mode switch.
     void SetSweepStep(int step) override;
