@@ -182,7 +182,8 @@ bool TDisplay::SetFunction(int function, int channel) {
 }
 
 TraceStats TDisplay::GetTraceStats(int channel) const {
-    TraceStats stats{256, -1, 0, channelShown_[channel]};
+    // Before the first record the trace is the empty buffer: its middle is no trigger level.
+    TraceStats stats{256, -1, 0, channelShown_[channel] && recordAcquired_};
     int sum = 0;
     for (uint8_t v : currentTrace_[channel]) {
         stats.Minimum = std::min<int>(stats.Minimum, v);

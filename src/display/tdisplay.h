@@ -82,6 +82,9 @@ public:
     // call. `status` is the Data status after the cycle consumed it (0 = a new record).
     void SetData(uint8_t* dataA, uint8_t* dataB, int descriptor1, int descriptor2, int status,
                  bool status5);
+    // The acquisition has delivered a record. Until then the traces are the empty buffers of the
+    // start, and GetTraceStats reports them as not shown.
+    void NoteRecordAcquired() { recordAcquired_ = true; }
     bool SetFunction(int function, int channel);
     TraceStats GetTraceStats(int channel) const;
     void SetLineMode(bool on);
@@ -232,6 +235,7 @@ private:
     std::array<bool, kChannels> showRequest_{};
     std::array<bool, kChannels> hideRequest_{};
     std::array<bool, kChannels> channelShown_{};
+    bool recordAcquired_ = false;
     std::array<bool, kChannels> loadedPending_{};
     std::array<bool, kChannels> loadedPresent_{};
     bool gridPending_ = false;

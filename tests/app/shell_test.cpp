@@ -151,6 +151,22 @@ TEST_F(CycleTest, NewRecordReachesTheDisplayAndTheFftLibrary) {
     EXPECT_EQ(a[600], 0) << "the memory beyond the record is cleared";
 }
 
+TEST_F(CycleTest, OnlyAnAcquiredRecordMakesTheTraceMeasurable) {
+    // A redraw of the display before any record shows the start's empty buffers.
+    cycle.Step(true);
+    display.Refresh();
+    EXPECT_FALSE(display.GetTraceStats(0).Shown);
+    panels.statuses = {3, 2};
+    cycle.Step();
+    display.Refresh();
+    EXPECT_FALSE(display.GetTraceStats(0).Shown) << "status 3: the record is not complete";
+    cycle.Step();
+    display.Refresh();
+    const TraceStats stats = display.GetTraceStats(0);
+    EXPECT_TRUE(stats.Shown);
+    EXPECT_EQ(stats.Minimum, 255 - 100);
+}
+
 TEST_F(CycleTest, ABusyFftLibraryHoldsBackNewRecords) {
     panels.fftBusyAnswers = 2;
     panels.statuses = {2, 2};

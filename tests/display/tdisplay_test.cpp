@@ -61,6 +61,7 @@ struct Fixture {
     void Record(Memory a) {
         // The display may clear the tail of the buffers it is given: give it copies.
         data = std::move(a);
+        display.NoteRecordAcquired();
         display.SetData(data.data(), b.data(), 0, 0, 0, false);
         display.Refresh();
     }
@@ -471,6 +472,11 @@ TEST(TDisplay, SetFunctionRules) {
 TEST(TDisplay, TraceStatsAndSampleCopy) {
     Fixture f;
     f.display.ShowChannel(0, true);
+    // The start's empty buffers drawn before any record are no trace to measure.
+    Memory empty = Flat(0);
+    f.display.SetData(empty.data(), f.b.data(), 0, 0, 0, false);
+    f.display.Refresh();
+    EXPECT_FALSE(f.display.GetTraceStats(0).Shown);
     Memory m = Flat(100);
     m[10] = 20;
     m[20] = 220;

@@ -375,7 +375,12 @@ TEST_F(TimeTriggerTest, LevelToMiddlePutsTheMarkerHalfwayBetweenTheTraceExtremes
     for (int i = 0; i < kBufferBytes; ++i) {
         a[i] = (i / 25) % 2 ? 200 : 40;
     }
+    display_->MoveLevelMark(0, 127);
     display_->Paint();
+    // Before the first record the shown trace is the empty buffer: the level stays.
+    trigger_->LevelToMiddle();
+    EXPECT_EQ(display_->LevelMark(0), 127);
+    display_->NoteRecordAcquired();
     display_->SetData(a.data(), b.data(), 0, 0, 0, false);
     display_->Paint();
     ASSERT_TRUE(display_->GetTraceStats(0).Shown);

@@ -94,6 +94,7 @@ void AcquisitionCycle::ActOnStatus(bool& discard) {
         break;
     case 2:
         ++recordsTaken_;
+        display_.NoteRecordAcquired();
         links_.trigger.SetStatusLed(kLedRecord);
         if (!RollModeActive && links_.trigger.TriggerMode() != kTriggerModeNormal &&
             links_.setup.AutoSetupOn()) {
