@@ -156,7 +156,10 @@ void SweepPanel::SetUp() {
     LoadSettings();
     scroll_.SetUp();
     TogglePeak(1);
-    memoryLengthText_ = DecimalText(display_.BlocksToRead() * 512);
+}
+
+std::string SweepPanel::MemoryLengthText() const {
+    return DecimalText(display_.BlocksToRead() * 512);
 }
 
 void SweepPanel::ApplyZoom() {
@@ -254,7 +257,6 @@ void SweepPanel::ToggleFullMemory() {
 void SweepPanel::OnFullMemory() {
     fullMemory_.Flip();
     display_.SetReadFullMemory(fullMemory_.State() != 0);
-    memoryLengthText_ = DecimalText(display_.BlocksToRead() * 512);
 }
 
 void SweepPanel::LoadSettings() {

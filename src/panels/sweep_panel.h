@@ -98,7 +98,9 @@ public:
     PanelSwitch& Minus() { return minus_; }
     PanelSwitch& Peak(int index) { return peak_[index]; }
     PanelSwitch& FullMemory() { return fullMemory_; }
-    const std::string& MemoryLengthText() const { return memoryLengthText_; }
+    // The samples the display reads now: they follow the zoom, the scroll and the full-memory
+    // switch.
+    std::string MemoryLengthText() const;
     SweepScroll& Scroll() { return scroll_; }
     const SweepScroll& Scroll() const { return scroll_; }
 
@@ -124,7 +126,6 @@ private:
     std::array<PanelSwitch, 3> peak_;
     std::array<int, 3> peakFlag_{};
     PanelSwitch fullMemory_;
-    std::string memoryLengthText_;
 };
 
 // The display's peak mode for the flags of peak switches 0 (maximum), 1 (mean), 2 (minimum).

@@ -190,6 +190,19 @@ TEST_F(TimeTriggerTest, FullMemoryReadsAllBlocksAndShowsTheLength) {
     EXPECT_EQ(sweep_->MemoryLengthText(), "32256");
     sweep_->ToggleFullMemory();
     EXPECT_EQ(sweep_->MemoryLengthText(), "512");
+    // Without full memory the length follows the samples the view needs.
+    struct Case {
+        bool plus;
+        int scroll;
+        const char* length;
+    } cases[] = {{true, 0, "1024"}, {true, 0, "2048"}, {false, 5000, "7168"}, {false, 0, "2048"}};
+    for (const Case& c : cases) {
+        if (c.plus) {
+            sweep_->StepPlus();
+        }
+        sweep_->Scroll().Notify(SweepScroll::Notification::ThumbPosition, c.scroll);
+        EXPECT_EQ(sweep_->MemoryLengthText(), c.length) << c.scroll;
+    }
 }
 
 } // namespace
