@@ -198,6 +198,10 @@ constexpr Text kTexts[] = {
     {5165, "Unit of the filter time"},
     {5166, "Hold: stop acquiring and keep the traces shown"},
     {5167, "Read the whole acquisition memory"},
+    {5168, "Display mode: N normal records, R roll mode (a chart that scrolls to the left)"},
+    {5169, "Roll mode: how fast the chart scrolls"},
+    {5170, "Record the roll-mode chart to disk"},
+    {5171, "Name of the roll-mode recording files (.dta for A, .dtb for B)"},
 };
 
 constexpr bool SortedAndShort() {
