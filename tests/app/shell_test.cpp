@@ -214,14 +214,23 @@ TEST_F(CycleTest, LengthCodeFollowsTheDisplay) {
     EXPECT_EQ(panels.dataCalls.back().first, 63);
 }
 
-TEST_F(CycleTest, ManualTriggerPutsTheStartButtonBack) {
-    panels.triggerMode = 3;
-    panels.startButton = 0;
-    panels.statuses = {3, 1};
-    cycle.Step(); // waiting: stays 0
-    EXPECT_EQ(panels.startButton, 0);
-    cycle.Step(); // triggered after state 3
-    EXPECT_EQ(panels.startButton, 1);
+TEST_F(CycleTest, ASingleRecordPutsTheStartButtonBack) {
+    // Mode in force, and the start button after a waiting step and a triggered one. In mode 0
+    // the button stays down until the automatic centring is done.
+    const struct {
+        int mode;
+        int afterTrigger;
+    } cases[] = {{2, 1}, {0, 0}, {1, 0}};
+    for (const auto& c : cases) {
+        cycle.ResetLastStatus();
+        panels.triggerMode = c.mode;
+        panels.startButton = 0;
+        panels.statuses = {3, 1};
+        cycle.Step(); // waiting: stays 0
+        EXPECT_EQ(panels.startButton, 0) << c.mode;
+        cycle.Step(); // triggered after state 3
+        EXPECT_EQ(panels.startButton, c.afterTrigger) << c.mode;
+    }
 }
 
 TEST_F(CycleTest, AutomaticSetupRunsForNewRecordsOutsideNormalTriggerMode) {

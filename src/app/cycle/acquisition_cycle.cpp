@@ -11,7 +11,7 @@ namespace k740 {
 
 namespace {
 constexpr int kTriggerModeNormal = 1;
-constexpr int kTriggerModeManual = 3;
+constexpr int kTriggerModeSingle = 2;
 constexpr int kLedRecord = 6;
 constexpr int kLedWaiting = 8;
 constexpr int kLedTriggered = 9;
@@ -46,7 +46,8 @@ bool AcquisitionCycle::Step(bool displayChanged) {
                     lastStatus_ != kDataNotInitialised && lastStatus_ != kDataPortLent;
             rollBlock = lastStatus_ == kDataReady || lastStatus_ == kDataNoData;
         }
-        if ((before == 0 || before == 3) && links_.trigger.TriggerMode() == kTriggerModeManual &&
+        // A single record has been taken: the start button may arm the next one.
+        if ((before == 0 || before == 3) && links_.trigger.TriggerMode() == kTriggerModeSingle &&
             links_.trigger.StartButtonState() == 0 && (lastStatus_ == 1 || lastStatus_ == 2)) {
             links_.trigger.SetStartButtonState(1);
         }
