@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace k740 {
 
@@ -19,15 +20,38 @@ constexpr int kBlockBytes = 512;
 
 } // namespace
 
+namespace {
+
+std::string FileNumberText(int number) {
+    char formatted[8];
+    std::snprintf(formatted, sizeof formatted, "%03d", number);
+    return formatted;
+}
+
+} // namespace
+
 std::string StepFileNumber(const std::string& text, int delta) {
     const std::string digits = text.substr(0, kNumberDigits);
     int number = std::atoi(digits.c_str()) + delta;
     if (number < 0 || number > kLargestNumber) {
         number = 0;
     }
-    char formatted[8];
-    std::snprintf(formatted, sizeof formatted, "%03d", number);
-    return formatted;
+    return FileNumberText(number);
+}
+
+void DataFilePanel::ContinueAfterSavedFiles() {
+    int highest = -1;
+    for (int number = 0; number <= kLargestNumber; ++number) {
+        std::error_code error;
+        const std::string name =
+            WaveformFileName(DataDirectory(), fields_.saveName, FileNumberText(number));
+        if (std::filesystem::exists(name, error)) {
+            highest = number;
+        }
+    }
+    if (highest >= 0 && highest < kLargestNumber) {
+        fields_.saveNumber = FileNumberText(highest + 1);
+    }
 }
 
 void DataFilePanel::BrowsedForSave(const std::string& path) {

@@ -62,6 +62,11 @@ public:
     void BrowsedForSave(const std::string& path);
     void BrowsedForLoad(const std::string& path);
 
+    // A new session saves after the files an earlier one saved under the save name: the save
+    // number becomes one past the highest that exists (unchanged when none does, or .999 does),
+    // so that the first save does not overwrite an earlier waveform.
+    void ContinueAfterSavedFiles();
+
     std::string SaveFileName() const;
     std::string LoadFileName() const;
 

@@ -100,6 +100,36 @@ TEST_F(DataFilePanelTest, SaveAt999StoresThatNumberAndWrapsTheField) {
     EXPECT_EQ(load.timeBase, 12);
 }
 
+TEST_F(DataFilePanelTest, ANewSessionSavesAfterTheFilesOfAnEarlierOne) {
+    // Existing files of the save name, and the number the session starts saving at.
+    const struct {
+        std::vector<const char*> files;
+        const char* number;
+    } cases[] = {
+        {{}, "001"},           {{"data.001", "data.002"}, "003"},
+        {{"data.000"}, "001"}, {{"data.003", "data.017", "other.400"}, "018"},
+        {{"data.999"}, "001"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& entry : std::filesystem::directory_iterator(DataDirectory())) {
+            if (entry.path().filename().string().rfind("data.", 0) == 0 ||
+                entry.path().filename().string().rfind("other.", 0) == 0) {
+                std::filesystem::remove(entry.path());
+            }
+        }
+        for (const char* file : c.files) {
+            Store(file, "x");
+        }
+        DataFilePanel panel{host_};
+        panel.ContinueAfterSavedFiles();
+        EXPECT_EQ(panel.Fields().saveNumber, c.number) << c.files.size();
+        ASSERT_TRUE(panel.Save());
+        for (const char* file : c.files) {
+            EXPECT_EQ(Load(file), "x") << file << " was overwritten";
+        }
+    }
+}
+
 TEST_F(DataFilePanelTest, FileWithOnlyChannelBLoadsBAndHidesA) {
     host_.shown[0] = false;
     panel_.Fields().saveName = panel_.Fields().loadName = "b";

@@ -66,6 +66,7 @@ void FileRollPanels::Attach(QWidget* form, TimeTriggerPanels& timeTrigger, Verti
         DataFilePanels{channels, vertical, timeTrigger.Bar(), timeTrigger.Sweep(),
                        timeTrigger.Trigger(), display_, [] { return k740::RollModeActive; }});
     dataFile_ = std::make_unique<DataFilePanel>(*dataFileHost_);
+    dataFile_->ContinueAfterSavedFiles();
     rollView_ = std::make_unique<RollPanelView>(form, *roll_);
     dataFileView_ = std::make_unique<DataFilePanelView>(form, *dataFile_);
 }
