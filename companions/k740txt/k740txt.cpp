@@ -59,7 +59,7 @@ constexpr Text kTexts[] = {
 
     // Device detection.
     {1033, "Oscilloscope"},
-    {1034, "in use by another program"},
+    {1034, "in use"},
 
     // Shape prediction sensitivity, level 0..4.
     {1035, "Very low"},
