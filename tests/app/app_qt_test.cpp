@@ -1,5 +1,6 @@
 // Qt side of the shell (offscreen): the resource library by id, and the display widget, whose
-// watermarks are painted into the display's own picture and shown unchanged.
+// watermarks are painted into the display's own picture and shown unchanged, and the instrument
+// test's set-up reaching the trigger panel's edits.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -12,14 +13,20 @@
 #include <QPushButton>
 #include <memory>
 
+#include "app/commands/device_commands.h"
 #include "app/panel_views/display_view.h"
+#include "app/panel_views/time_trigger_panels.h"
 #include "app/resources/resource_library.h"
 #include "app/shell/main_frame_window.h"
 #include "app/shell/main_window.h"
 #include "app/startup/shell_flags.h"
+#include "app/widgets/txedit.h"
+#include "devices/instrument_test.h"
 #include "ids/bitmap_ids.h"
 #include "ids/command_ids.h"
 #include "ids/control_ids.h"
+#include "instrument/instrument_lifecycle.h"
+#include "instrument/instrument_state.h"
 #include "settings/colour_table.h"
 #include "settings/settings_keys.h"
 #include "support/fake_display_host.h"
@@ -347,6 +354,32 @@ TEST(MainFrame, EveryCommandIsPresentAndOnlyBoundOnesAreEnabled) {
     // The frame grows no larger than the client below its menu.
     EXPECT_EQ(frame.maximumWidth(), 644);
     EXPECT_EQ(frame.maximumHeight(), frame.menuBar()->sizeHint().height() + 449);
+}
+
+TEST(InstrumentTestSetUp, ReachesTheTriggerPanelsFilterAndCounterConstants) {
+    // The simulated instrument keeps the filter time the panel reads back.
+    InstrumentStartUp();
+    InstrumentState.HardwareInitialised = true;
+    InstrumentState.NoHardware = true;
+    DeviceRegistry registry;
+    TMainWindow window(registry);
+    window.CreateChildren(DefaultColours());
+    DeviceCommands commands(registry, window);
+    ApplyTestSetUp(commands);
+    const TriggerPanel& trigger = window.TimeTrigger()->Trigger();
+    EXPECT_EQ(trigger.FilterState(), 1);
+    EXPECT_DOUBLE_EQ(trigger.FilterConstant().value, 8.0);
+    EXPECT_EQ(trigger.FilterUnit(), 1);
+    EXPECT_EQ(trigger.CounterState(), 1);
+    EXPECT_EQ(trigger.CounterConstant(), 100);
+    // The edits show what the panel now holds.
+    const auto* filter = ControlById<TXEdit>(&window, kControlFilterConstant);
+    const auto* counter = ControlById<TXEdit>(&window, kControlCounterConstant);
+    ASSERT_NE(filter, nullptr);
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(filter->text().toStdString(), trigger.FilterConstant().text);
+    EXPECT_EQ(counter->text().toStdString(), "100");
+    InstrumentShutDown();
 }
 
 } // namespace

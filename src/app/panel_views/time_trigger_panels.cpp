@@ -247,6 +247,11 @@ void TimeTriggerPanels::BuildTrigger(QWidget* form) {
         trigger_.FilterConstantEntered(filterEdit_->text().toStdString());
         filterEdit_->setModified(false);
     });
+    // A value given by the program (the instrument test's set-up) is applied as if typed.
+    filterEdit_->SetValueAction([this](int value) {
+        trigger_.FilterConstantEntered(std::to_string(value));
+        Show();
+    });
     Arrow(form, kControlFilterConstantUp, true, [this] { trigger_.FilterConstantStep(true); });
     Arrow(form, kControlFilterConstantDown, false, [this] { trigger_.FilterConstantStep(false); });
     filterUnit_ = new QComboBox;
@@ -262,6 +267,10 @@ void TimeTriggerPanels::BuildTrigger(QWidget* form) {
     connect(counterEdit_, &QLineEdit::returnPressed, this, [this] {
         trigger_.CounterConstantEntered(counterEdit_->text().toStdString());
         counterEdit_->setModified(false);
+    });
+    counterEdit_->SetValueAction([this](int value) {
+        trigger_.CounterConstantEntered(std::to_string(value));
+        Show();
     });
     Arrow(form, kControlCounterConstantUp, true, [this] { trigger_.CounterConstantStep(true); });
     Arrow(form, kControlCounterConstantDown, false,
