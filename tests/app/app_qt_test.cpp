@@ -1,6 +1,6 @@
 // Qt side of the shell (offscreen): the resource library by id, and the display widget, whose
 // watermarks are painted into the display's own picture and shown unchanged, and the instrument
-// test's set-up reaching the trigger panel's edits.
+// test's set-up reaching the time-base bar and the trigger panel's edits.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <memory>
 
 #include "app/commands/device_commands.h"
@@ -356,7 +357,7 @@ TEST(MainFrame, EveryCommandIsPresentAndOnlyBoundOnesAreEnabled) {
     EXPECT_EQ(frame.maximumHeight(), frame.menuBar()->sizeHint().height() + 449);
 }
 
-TEST(InstrumentTestSetUp, ReachesTheTriggerPanelsFilterAndCounterConstants) {
+TEST(InstrumentTestSetUp, ReachesTheTimeBaseBarAndTheTriggerPanelsConstants) {
     // The simulated instrument keeps the filter time the panel reads back.
     InstrumentStartUp();
     InstrumentState.HardwareInitialised = true;
@@ -365,7 +366,15 @@ TEST(InstrumentTestSetUp, ReachesTheTriggerPanelsFilterAndCounterConstants) {
     TMainWindow window(registry);
     window.CreateChildren(DefaultColours());
     DeviceCommands commands(registry, window);
+    TimeBaseBar& bar = window.TimeTrigger()->Bar();
+    bar.MoveTo(bar.RangeMaximum()); // an equivalent-time base, where the filter does not apply
     ApplyTestSetUp(commands);
+    // The time-base bar stands at position 8, shown and sent to the instrument.
+    EXPECT_EQ(bar.Position(), 8);
+    EXPECT_EQ(InstrumentState.TimeBase, bar.RangeMaximum() - 8);
+    const auto* scrollBar = ControlById<QScrollBar>(&window, kControlTimeBaseBar);
+    ASSERT_NE(scrollBar, nullptr);
+    EXPECT_EQ(scrollBar->value(), 8);
     const TriggerPanel& trigger = window.TimeTrigger()->Trigger();
     EXPECT_EQ(trigger.FilterState(), 1);
     EXPECT_DOUBLE_EQ(trigger.FilterConstant().value, 8.0);

@@ -39,6 +39,8 @@ public:
     virtual void RefreshFunctions() = 0;
     // Sends the panels' settings to a freshly connected instrument.
     virtual void ResendSettings() = 0;
+    // Moves the time-base bar to the position and applies it, as a move by the user does.
+    virtual void MoveTimeBar(int position) = 0;
     // Panel values the instrument test sets before it clicks: the B-sweep step, the range index
     // of a channel, the next mode of the trigger mode switch.
     virtual void SetSweepStep(int step) = 0;

@@ -3,7 +3,6 @@
 
 #include <QMainWindow>
 
-#include <QAbstractSlider>
 #include <QAction>
 #include <QComboBox>
 
@@ -100,9 +99,7 @@ void DeviceCommands::ShowDeviceList(const std::vector<std::string>& names, int s
 }
 
 void DeviceCommands::MoveTimeBar(int position) {
-    if (auto* bar = ControlById<QAbstractSlider>(&mainWindow_.Window(), kControlTimeBaseBar)) {
-        bar->setValue(position);
-    }
+    mainWindow_.MoveTimeBar(position);
 }
 
 void DeviceCommands::SetSweepStep(int step) {

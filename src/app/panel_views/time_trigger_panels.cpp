@@ -375,6 +375,11 @@ void TimeTriggerPanels::RefreshTriggerLamp() {
 
 // ---- what the models ask of the window ----
 
+void TimeTriggerPanels::MoveTimeBar(int position) {
+    bar_.MoveTo(position);
+    Show();
+}
+
 void TimeTriggerPanels::TimeBaseIndexSet(int position) {
     k740::TimeBaseIndex = position;
 }

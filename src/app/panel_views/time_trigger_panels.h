@@ -87,6 +87,8 @@ public:
     void RefreshTriggerLamp();
 
     TimeBaseBar& Bar() { return bar_; }
+    // Moves the bar to the position, applies it and shows it.
+    void MoveTimeBar(int position);
     SweepPanel& Sweep() { return sweep_; }
     TriggerPanel& Trigger() { return trigger_; }
     // Shows every control as its model now stands.

@@ -301,6 +301,10 @@ int TMainWindow::ProbeIndex(int channel) const {
 // panels' sliders), so a device change leaves it nothing to redo.
 void TMainWindow::RefreshFunctions() {}
 
+void TMainWindow::MoveTimeBar(int position) {
+    timeTrigger_->MoveTimeBar(position);
+}
+
 void TMainWindow::SetSweepStep(int step) {
     timeTrigger_->Sweep().SetStep(step);
 }

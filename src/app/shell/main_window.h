@@ -83,6 +83,8 @@ public:
     // Sends the panels' settings to a freshly connected instrument, which InitHardware left at
     // its start ranges and time base.
     void ResendSettings() override;
+    // Moves the time-base bar to the position and applies it, as a move by the user does.
+    void MoveTimeBar(int position) override;
     // Panel values the instrument test sets before it clicks: the B-sweep step, the range index
     // of a channel, the next mode of the trigger mode switch.
     void SetSweepStep(int step) override;
