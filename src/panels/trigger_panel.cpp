@@ -263,7 +263,9 @@ void TriggerPanel::OnLevel() {
             continue;
         }
         const TraceStats stats = display_.GetTraceStats(channel);
-        if (stats.Shown) {
+        // A flat trace (a DC level, or a signal pinned to the screen's edge) has no middle that
+        // a trigger could cross: the level stays where it was.
+        if (stats.Shown && stats.Maximum > stats.Minimum) {
             display_.MoveLevelMark(channel, stats.Minimum + (stats.Maximum - stats.Minimum) / 2);
         }
     }

@@ -372,8 +372,9 @@ TEST_F(TimeTriggerTest, LevelToMiddlePutsTheMarkerHalfwayBetweenTheTraceExtremes
     trigger_->ToggleSource(kFirstCondition, kA);
     display_->ShowChannel(0, true);
     std::vector<uint8_t> a(kBufferBytes), b(kBufferBytes);
+    // Unzoomed, each column shows 64 samples: the left half of the screen at 200, the right at 40.
     for (int i = 0; i < kBufferBytes; ++i) {
-        a[i] = (i / 25) % 2 ? 200 : 40;
+        a[i] = i < 16000 ? 200 : 40;
     }
     display_->MoveLevelMark(0, 127);
     display_->Paint();
@@ -381,9 +382,17 @@ TEST_F(TimeTriggerTest, LevelToMiddlePutsTheMarkerHalfwayBetweenTheTraceExtremes
     trigger_->LevelToMiddle();
     EXPECT_EQ(display_->LevelMark(0), 127);
     display_->NoteRecordAcquired();
-    display_->SetData(a.data(), b.data(), 0, 0, 0, false);
+    // Nor does a flat trace, such as one pinned to the bottom of the screen.
+    std::vector<uint8_t> flat(kBufferBytes, 0);
+    display_->SetData(flat.data(), b.data(), 0, 0, 0, false);
     display_->Paint();
     ASSERT_TRUE(display_->GetTraceStats(0).Shown);
+    trigger_->LevelToMiddle();
+    EXPECT_EQ(display_->LevelMark(0), 127);
+    display_->SetData(a.data(), b.data(), 0, 0, 0, false);
+    display_->Paint();
+    ASSERT_EQ(display_->GetTraceStats(0).Minimum, 55);
+    ASSERT_EQ(display_->GetTraceStats(0).Maximum, 215);
     trigger_->LevelToMiddle();
     // Display rows 55 (200) and 215 (40): the middle is 135.
     EXPECT_EQ(display_->LevelMark(0), 135);
