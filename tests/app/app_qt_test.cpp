@@ -357,6 +357,24 @@ TEST(MainFrame, EveryCommandIsPresentAndOnlyBoundOnesAreEnabled) {
     EXPECT_EQ(frame.maximumHeight(), frame.menuBar()->sizeHint().height() + 449);
 }
 
+TEST(MainWindowColours, ChannelColourBarsTakeAChangedTraceColour) {
+    DeviceRegistry registry;
+    TMainWindow window(registry);
+    window.CreateChildren(DefaultColours());
+    QPushButton* bar = ControlById<QPushButton>(&window, kControlChannelColour[0]);
+    ASSERT_NE(bar, nullptr);
+    const auto barColour = [bar] {
+        const QImage image = bar->grab().toImage();
+        return image.pixelColor(image.width() / 2, image.height() / 2);
+    };
+    EXPECT_EQ(barColour(), QColor(0x00, 0xFF, 0x00));
+    const ColourValues saved = ColourTable();
+    ColourTable()[Index(ColourSlot::TraceA)] = 0xFFA500;
+    window.ShowColours();
+    EXPECT_EQ(barColour(), QColor(0xFF, 0xA5, 0x00));
+    ColourTable() = saved;
+}
+
 TEST(InstrumentTestSetUp, ReachesTheTimeBaseBarAndTheTriggerPanelsConstants) {
     // The simulated instrument keeps the filter time the panel reads back.
     InstrumentStartUp();

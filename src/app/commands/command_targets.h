@@ -31,6 +31,8 @@ public:
     // The client window itself, repainted after a colour change and the printout's parent.
     virtual QWidget& Window() = 0;
     virtual void SetAcquisitionEnabled(bool on) = 0;
+    // Shows the colours of the colour table after they were changed.
+    virtual void ShowColours() = 0;
     virtual TDisplayView* DisplayView() const = 0;
     virtual ReadoutModel& Readout() = 0;
     // Refills the device lists with the names and selects the entry in the list in use.

@@ -49,7 +49,7 @@ void DeviceCommands::Bind(CommandFrame& frame) {
     });
     frame.SetCommandHandler(kCommandColours, [this] {
         RunColourDialog(&frame_->Window(), ColourTable());
-        mainWindow_.Window().update();
+        mainWindow_.ShowColours();
         RepaintDisplay();
     });
     frame.SetCommandHandler(kCommandChat, [this] { OpenChat(Peer()); });

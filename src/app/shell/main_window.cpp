@@ -169,6 +169,10 @@ void TMainWindow::BindReadoutLabels() {
             label->setVisible(control.visible);
         }
     });
+    ShowColours();
+}
+
+void TMainWindow::ShowColours() {
     const ColourValues& colours = ColourTable();
     for (int ch = 0; ch < 2; ++ch) {
         if (QPushButton* bar = ControlById<QPushButton>(form_, kControlChannelColour[ch])) {
@@ -179,6 +183,7 @@ void TMainWindow::BindReadoutLabels() {
             bar->setFocusPolicy(Qt::NoFocus);
         }
     }
+    update();
 }
 
 void TMainWindow::ShowDeviceList(const std::vector<std::string>& names, int selected) {

@@ -80,6 +80,8 @@ public:
     void ShowDeviceList(const std::vector<std::string>& names, int selected) override;
     // The function host re-reads what the instrument in use offers.
     void RefreshFunctions() override;
+    // Paints the channel colour bars and the window in the colours of the colour table.
+    void ShowColours() override;
     // Sends the panels' settings to a freshly connected instrument, which InitHardware left at
     // its start ranges and time base.
     void ResendSettings() override;
