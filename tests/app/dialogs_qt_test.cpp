@@ -1,11 +1,12 @@
 // The template dialogs (offscreen): what each control sets, driven as a user would through the
-// modal dialog, and the chat window's lines and colours.
+// modal dialog, the chat window's lines and colours, and the names the settings file dialogs give.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -18,10 +19,12 @@
 #include "app/dialogs/chat_window.h"
 #include "app/dialogs/colour_dialog.h"
 #include "app/dialogs/device_dialogs.h"
+#include "app/dialogs/settings_file_dialogs.h"
 #include "app/dialogs/tool_dialogs.h"
 #include "app/resources/resource_library.h"
 #include "ids/control_ids.h"
 #include "support/qt_test_environment.h"
+#include "support/temp_dir.h"
 #include "texts/texts.h"
 
 namespace k740 {
@@ -292,6 +295,23 @@ TEST(Chat, ALineTypedWithoutServerIsKeptAndTheUserTold) {
     EXPECT_EQ(edit->text(), "anyone?");
     EXPECT_EQ(chat->History()->toPlainText(), QString::fromUtf8(TextById(1057)) + "\n");
     chat->close();
+}
+
+TEST(SettingsFileDialogs, ANameWithoutSuffixIsSavedAsIniAndCancelGivesNothing) {
+    test::TempDir dir("settings-dialogs");
+    const std::pair<const char*, const char*> cases[] = {
+        {"mysetup", "mysetup.ini"}, {"bench.ini", "bench.ini"}, {"lab.cfg", "lab.cfg"}};
+    for (const auto& [typed, saved] : cases) {
+        WhenModal([&dir, typed = typed](QWidget* dialog) {
+            auto* files = qobject_cast<QFileDialog*>(dialog);
+            ASSERT_NE(files, nullptr);
+            files->selectFile(QString::fromStdString(dir / typed));
+            static_cast<QDialog*>(files)->accept();
+        });
+        EXPECT_EQ(ChooseSettingsFileToSave(nullptr).toStdString(), dir / saved) << typed;
+    }
+    WhenModal([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
+    EXPECT_TRUE(ChooseSettingsFileToSave(nullptr).isEmpty());
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QFileDialog>
 #include <QScreen>
 #include <functional>
 
@@ -13,6 +12,7 @@
 #include "app/commands/viewer_commands.h"
 #include "app/dialogs/calculator_window.h"
 #include "app/dialogs/message_box.h"
+#include "app/dialogs/settings_file_dialogs.h"
 #include "app/dialogs/shp_dialog.h"
 #include "app/panel_views/display_view.h"
 #include "app/panel_views/file_roll_panels.h"
@@ -38,7 +38,6 @@ namespace k740 {
 namespace {
 constexpr int kSplashCaption = 1054;
 constexpr int kFrameCaption = 1000;
-const char* const kSettingsFilter = "Ini Files (*.ini);;All Files (*)";
 
 // Calls its action for every key, button and wheel event of the program: the user may have
 // changed a setting.
@@ -171,15 +170,13 @@ void OscilloscopeApp::BindCommands() {
     frame_->SetCommandHandler(kCommandLoadDefaultSettings,
                               [this] { mainWindow_->Settings().LoadDefault(); });
     frame_->SetCommandHandler(kCommandLoadSettingsFromFile, [this] {
-        const QString name =
-            QFileDialog::getOpenFileName(frame_.get(), QString(), QString(), kSettingsFilter);
+        const QString name = ChooseSettingsFileToLoad(frame_.get());
         if (!name.isEmpty()) {
             mainWindow_->Settings().Load(name.toStdString());
         }
     });
     frame_->SetCommandHandler(kCommandSaveSettingsToFile, [this] {
-        const QString name =
-            QFileDialog::getSaveFileName(frame_.get(), QString(), QString(), kSettingsFilter);
+        const QString name = ChooseSettingsFileToSave(frame_.get());
         if (name.isEmpty()) {
             return;
         }
