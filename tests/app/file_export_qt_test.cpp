@@ -1,17 +1,21 @@
 // Export and printing on Qt (offscreen): saved BMP and PNG files read back by Qt's own image
-// readers show the display's pixels, the protocol dialog's template, and the protocol printed
-// to a PDF file with no printer.
+// readers show the display's pixels, the save dialog names them after the chosen type, the
+// protocol dialog's template, and the protocol printed to a PDF file with no printer.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
+#include <QImageReader>
 #include <QPrinter>
 #include <QRadioButton>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
+#include "app/commands/export_commands.h"
 #include "app/dialogs/protocol_printout.h"
 #include "app/panel_views/display_view.h"
 #include "app/resources/resource_library.h"
@@ -79,6 +83,36 @@ TEST_F(FileExportTest, SavedPicturesReadBackAsTheDisplayPixels) {
             EXPECT_EQ(differences, 0) << path;
             EXPECT_EQ(whites > 0, white) << "the background is black on the display";
         }
+    }
+}
+
+TEST_F(FileExportTest, ANameTypedWithoutSuffixTakesTheChosenTypesSuffixAndFormat) {
+    struct Case {
+        const char* filter; // the start of the chosen filter
+        const char* typed;
+        const char* saved;
+        const char* format; // as Qt's reader names it
+    };
+    const Case cases[] = {{"Bitmaps", "plain", "plain.bmp", "bmp"},
+                          {"PNG", "shot", "shot.png", "png"},
+                          {"PNG", "kept.bmp", "kept.bmp", "bmp"},
+                          {"All", "bare", "bare", "bmp"}};
+    for (const Case& c : cases) {
+        QTimer::singleShot(0, [this, &c] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            for (const QString& filter : dialog->nameFilters()) {
+                if (filter.startsWith(c.filter)) {
+                    dialog->selectNameFilter(filter);
+                    emit dialog->filterSelected(filter);
+                }
+            }
+            dialog->selectFile(QString::fromStdString(dir_ + "/" + c.typed));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        SaveWindowBitmap(nullptr, *view_, false);
+        QImageReader reader(QString::fromStdString(dir_ + "/" + c.saved));
+        EXPECT_EQ(reader.format().toStdString(), c.format) << c.typed;
     }
 }
 

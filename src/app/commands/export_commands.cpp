@@ -22,10 +22,20 @@ void SaveWindowBitmap(QWidget* frame, TDisplayView& view, bool whiteBackground) 
     QFileDialog dialog(frame, QStringLiteral("Save display"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({QStringLiteral("Bitmaps (*.bmp)"),
-                           QStringLiteral("PNG pictures (*.png)"),
-                           QStringLiteral("All Files (*)")});
+    const QStringList filters = {QStringLiteral("Bitmaps (*.bmp)"),
+                                 QStringLiteral("PNG pictures (*.png)"),
+                                 QStringLiteral("All Files (*)")};
+    dialog.setNameFilters(filters);
     dialog.setOption(QFileDialog::ReadOnly, false);
+    // A name typed without a suffix gets the chosen type's, which also picks the file format.
+    dialog.setDefaultSuffix(QStringLiteral("bmp"));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, filters](const QString& filter) {
+                         const qsizetype type = filters.indexOf(filter);
+                         dialog.setDefaultSuffix(type == 0   ? QStringLiteral("bmp")
+                                                 : type == 1 ? QStringLiteral("png")
+                                                             : QString());
+                     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return;
     }
