@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -295,6 +296,28 @@ TEST(Chat, ALineTypedWithoutServerIsKeptAndTheUserTold) {
     EXPECT_EQ(edit->text(), "anyone?");
     EXPECT_EQ(chat->History()->toPlainText(), QString::fromUtf8(TextById(1057)) + "\n");
     chat->close();
+}
+
+// A one-line text of a dialog (a label without word wrap) fits its label in the dialog's font.
+TEST(DialogTemplates, OneLineTextsFitTheirLabels) {
+    for (int id : {kTemplateColours, kTemplateAbout, kTemplateDevice, kTemplateTechnicalSupport,
+                   kTemplateExit, kTemplateShielding, kTemplateDetection, kTemplateDeviceMode,
+                   kTemplateDeleteDevice, kTemplateInstrumentTest, kTemplateWait,
+                   kTemplatePrintProtocol, kTemplateInformation, kTemplateCableCheck,
+                   kTemplateShapePrediction, kTemplateConnect, kTemplateConnecting}) {
+        std::unique_ptr<QWidget> dialog(LoadTemplate(id));
+        ASSERT_NE(dialog, nullptr) << id;
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->wordWrap() || label->text().isEmpty() ||
+                label->textFormat() == Qt::RichText) {
+                continue;
+            }
+            const int needed = label->fontMetrics().horizontalAdvance(label->text()) +
+                               2 * (label->margin() + label->frameWidth());
+            EXPECT_LE(needed, label->width())
+                << "template " << id << ": " << label->text().toStdString();
+        }
+    }
 }
 
 TEST(SettingsFileDialogs, ANameWithoutSuffixIsSavedAsIniAndCancelGivesNothing) {
