@@ -165,6 +165,46 @@ TEST(SwitchFaces, BitmapFacesFollowTheState) {
     EXPECT_NE(Face(Picture(up)), Face(Picture(down)));
 }
 
+// The first and last rows of a picture's face area with dark ink, and their dark pixels.
+struct InkRows {
+    int first = -1, last = -1;
+    int firstWidth = 0, lastWidth = 0;
+};
+InkRows Ink(const QImage& image) {
+    InkRows rows;
+    for (int y = 4; y < image.height() - 4; ++y) {
+        int dark = 0;
+        for (int x = 4; x < image.width() - 4; ++x) {
+            dark += qGray(image.pixel(x, y)) < 96 ? 1 : 0;
+        }
+        if (dark > 0) {
+            if (rows.first < 0) {
+                rows.first = y;
+                rows.firstWidth = dark;
+            }
+            rows.last = y;
+            rows.lastWidth = dark;
+        }
+    }
+    return rows;
+}
+
+TEST(SwitchFaces, ANarrowSwitchShowsItsBitmapAsLargeAsItFits) {
+    // The number buttons of the data file panel: 18 pixels wide, 10 of them for the face.
+    QWidget parent;
+    TBitmapSwitch up(&parent, 5113, nullptr, SwitchColour::Grey(), kBitmapUpArrow);
+    TBitmapSwitch down(&parent, 5112, nullptr, SwitchColour::Grey(), kBitmapDownArrow);
+    up.resize(18, 25);
+    down.resize(18, 25);
+    const InkRows upInk = Ink(up.grab().toImage());
+    const InkRows downInk = Ink(down.grab().toImage());
+    EXPECT_GE(upInk.last - upInk.first + 1, 9) << "the arrow shrank to a dot";
+    EXPECT_GE(downInk.last - downInk.first + 1, 9) << "the arrow shrank to a dot";
+    // An up arrow ends in its tip at the top and its stem at the bottom; a down arrow the reverse.
+    EXPECT_LT(upInk.firstWidth, upInk.lastWidth);
+    EXPECT_GT(downInk.firstWidth, downInk.lastWidth);
+}
+
 TEST(SwitchFaces, ThreePositionSwitchCyclesItsBitmaps) {
     QWidget parent;
     ThreePositionSwitch model;

@@ -103,6 +103,24 @@ void TSwitch::DrawIndicator(QPainter& painter, bool pressed) const {
     }
 }
 
+namespace {
+
+// The part of a face bitmap that holds its drawing: the bounding box of its opaque pixels.
+QPixmap WithoutEmptyMargins(const QPixmap& bitmap) {
+    const QImage image = bitmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) != 0) {
+                ink |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return ink.isEmpty() ? bitmap : bitmap.copy(ink);
+}
+
+} // namespace
+
 void TSwitch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const int w = width();
@@ -131,7 +149,10 @@ void TSwitch::paintEvent(QPaintEvent*) {
     if (!bitmap.isNull()) {
         QSize size = bitmap.deviceIndependentSize().toSize();
         if (size.width() > faceArea.width() || size.height() > faceArea.height()) {
-            // A face wider than a narrow switch is shown whole rather than cut.
+            // A face wider than a narrow switch is shown whole rather than cut, and without its
+            // empty margins, so that the drawing keeps as much of its size as the switch allows.
+            bitmap = WithoutEmptyMargins(bitmap);
+            size = bitmap.deviceIndependentSize().toSize();
             size.scale(faceArea.size(), Qt::KeepAspectRatio);
             bitmap = bitmap.scaled(size * bitmap.devicePixelRatio(), Qt::KeepAspectRatio,
                                    Qt::SmoothTransformation);
