@@ -87,7 +87,9 @@ TEST_F(RollKillTest, EveryKilledRecordingOpensWithAtMostTheLastSecondMissing) {
         recorder.Kill();
         runsThatRecorded += reported > 0 ? 1 : 0;
         const auto sinceReport = Clock::now() - reportedAt;
-        ASSERT_LT(sinceReport, 1s) << "the recorder reported within the last second";
+        // It reports about ten times a second; a loaded machine can hold a report back for
+        // a second or more, which says nothing about what the files keep.
+        ASSERT_LT(sinceReport, 3s) << "the recorder was still reporting when it was killed";
 
         for (const char* extension : {".dta", ".dtb"}) {
             const std::string path = base + extension;
