@@ -13,19 +13,6 @@ colour_bar_row=32
 display_x=72
 display_y=40
 
-# Pixels of one colour in a region of a screenshot, as "x y" lines.
-pixels() { # file colour x y w h
-    convert "$1" -crop "$5x$6+$3+$4" +repage txt:- 2>/dev/null |
-        awk -v c="$2" 'toupper($0) ~ c { split($1, p, "[,:]"); print p[1], p[2] }'
-}
-
-# The vertical extent (rows) of channel A's green trace inside the display.
-green_extent() { # file offset
-    pixels "$1" '#00FF00' $display_x $((display_y + $2)) 500 256 |
-        awk 'NR == 1 { lo = $2; hi = $2 } { if ($2 < lo) lo = $2; if ($2 > hi) hi = $2 }
-             END { print (NR ? hi - lo + 1 : 0) }'
-}
-
 # Waits up to five seconds for a visible window with this name; its id on stdout.
 window_named() { # name
     local id

@@ -20,19 +20,6 @@ channel_b=(51 132)
 line_mode=(19 180)
 sliders=(581 594 609 621)
 
-# Pixels of one colour in a region of a screenshot, as "x y" lines.
-pixels() { # file colour x y w h
-    convert "$1" -crop "$5x$6+$3+$4" +repage txt:- 2>/dev/null |
-        awk -v c="$2" 'toupper($0) ~ c { split($1, p, "[,:]"); print p[1], p[2] }'
-}
-
-# The vertical extent (rows) of channel A's green trace inside the display.
-green_extent() { # file offset
-    pixels "$1" '#00FF00' $display_x $((display_y + $2)) 500 256 |
-        awk 'NR == 1 { lo = $2; hi = $2 } { if ($2 < lo) lo = $2; if ($2 > hi) hi = $2 }
-             END { print (NR ? hi - lo + 1 : 0) }'
-}
-
 click() { # x y offset
     xdotool mousemove "$1" $(($2 + $3)) click 1
     sleep 0.5

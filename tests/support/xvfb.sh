@@ -43,6 +43,20 @@ trace_pixels() { # file WxH+X+Y
     yellow=$(colour_count "$1" '#FFFF00' "$2")
 }
 
+# Pixels of one colour in a region of a screenshot, as "x y" lines.
+pixels() { # file colour x y w h
+    convert "$1" -crop "$5x$6+$3+$4" +repage txt:- 2>/dev/null |
+        awk -v c="$2" 'toupper($0) ~ c { split($1, p, "[,:]"); print p[1], p[2] }'
+}
+
+# The vertical extent (rows) of channel A's green trace inside scope's 500 x 256 display, whose
+# top-left corner the caller puts in $display_x and $display_y; offset moves it down.
+green_extent() { # file offset
+    pixels "$1" '#00FF00' "$display_x" $((display_y + $2)) 500 256 |
+        awk 'NR == 1 { lo = $2; hi = $2 } { if ($2 < lo) lo = $2; if ($2 > hi) hi = $2 }
+             END { print (NR ? hi - lo + 1 : 0) }'
+}
+
 # Takes a screenshot of the virtual screen each second until channels A and B both show at least
 # 200 pixels in the area, for at most the given seconds; $green and $yellow hold the last count.
 wait_for_traces() { # seconds screenshot WxH+X+Y
