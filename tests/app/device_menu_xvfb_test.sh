@@ -7,12 +7,6 @@ set -u
 bin=$1
 . "$(dirname "$0")/../support/xvfb.sh"
 
-# Client coordinates of the template (the frame sits at the screen's top-left corner; the menu
-# bar's height is found from channel A's colour bar, whose first green row is client row 32).
-colour_bar_row=32
-display_x=72
-display_y=40
-
 # Waits up to five seconds for a visible window with this name; its id on stdout.
 window_named() { # name
     local id

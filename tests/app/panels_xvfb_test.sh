@@ -7,11 +7,7 @@ set -u
 bin=$1
 . "$(dirname "$0")/../support/xvfb.sh"
 
-# Client coordinates of the template (the frame sits at the screen's top-left corner; the menu
-# bar's height is found from channel A's colour bar, whose first green row is client row 32).
-colour_bar_row=32
-display_x=72
-display_y=40
+# More client coordinates of the template.
 range_plus_a=(593 98)
 probe_b=(625 50)
 acdc_a=(593 74)

@@ -43,14 +43,20 @@ trace_pixels() { # file WxH+X+Y
     yellow=$(colour_count "$1" '#FFFF00' "$2")
 }
 
+# Client coordinates of scope's template (the frame sits at the screen's top-left corner; the
+# menu bar's height is found from channel A's colour bar, whose first green row is client row 32).
+colour_bar_row=32
+display_x=72
+display_y=40
+
 # Pixels of one colour in a region of a screenshot, as "x y" lines.
 pixels() { # file colour x y w h
     convert "$1" -crop "$5x$6+$3+$4" +repage txt:- 2>/dev/null |
         awk -v c="$2" 'toupper($0) ~ c { split($1, p, "[,:]"); print p[1], p[2] }'
 }
 
-# The vertical extent (rows) of channel A's green trace inside scope's 500 x 256 display, whose
-# top-left corner the caller puts in $display_x and $display_y; offset moves it down.
+# The vertical extent (rows) of channel A's green trace inside scope's 500 x 256 display; offset
+# moves the display down (the menu bar's height).
 green_extent() { # file offset
     pixels "$1" '#00FF00' "$display_x" $((display_y + $2)) 500 256 |
         awk 'NR == 1 { lo = $2; hi = $2 } { if ($2 < lo) lo = $2; if ($2 > hi) hi = $2 }
