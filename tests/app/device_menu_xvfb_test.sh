@@ -24,15 +24,7 @@ if [ "${2:-}" = --inside-xvfb ]; then
     "$bin/scope" >"$tmp/scope.log" 2>&1 &
     pid=$!
     trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
-    offset=
-    for _ in $(seq 30); do
-        sleep 1
-        import -window root "$tmp/before.png" 2>/dev/null || continue
-        row=$(pixels "$tmp/before.png" '#00FF00' 100 0 1 120 | head -1 | cut -d' ' -f2)
-        [ -n "$row" ] || continue
-        offset=$((row - colour_bar_row))
-        [ "$(green_extent "$tmp/before.png" $offset)" -ge 100 ] && break
-    done
+    wait_for_main_window "$tmp/before.png" 100
     [ -n "$offset" ] || { echo "FAIL: no main window"; exit 1; }
     before=$(green_extent "$tmp/before.png" $offset)
 

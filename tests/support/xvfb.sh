@@ -63,6 +63,22 @@ green_extent() { # file offset
              END { print (NR ? hi - lo + 1 : 0) }'
 }
 
+# Takes a screenshot each second, for at most 30 seconds, until scope's main window shows channel
+# A's trace over at least the given rows; $offset then holds the menu bar's height (empty when
+# no main window appeared).
+wait_for_main_window() { # screenshot rows
+    offset=
+    for _ in $(seq 30); do
+        sleep 1
+        import -window root "$1" 2>/dev/null || continue
+        local row
+        row=$(pixels "$1" '#00FF00' 100 0 1 120 | head -1 | cut -d' ' -f2)
+        [ -n "$row" ] || continue
+        offset=$((row - colour_bar_row))
+        [ "$(green_extent "$1" $offset)" -ge "$2" ] && break
+    done
+}
+
 # Takes a screenshot of the virtual screen each second until channels A and B both show at least
 # 200 pixels in the area, for at most the given seconds; $green and $yellow hold the last count.
 wait_for_traces() { # seconds screenshot WxH+X+Y
