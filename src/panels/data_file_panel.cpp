@@ -18,10 +18,6 @@ constexpr int kNumberDigits = 3;
 constexpr int kLargestNumber = 999;
 constexpr int kBlockBytes = 512;
 
-} // namespace
-
-namespace {
-
 std::string FileNumberText(int number) {
     char formatted[8];
     std::snprintf(formatted, sizeof formatted, "%03d", number);
