@@ -4,6 +4,7 @@
 #include "instrument/instrument_operations.h"
 #include "instrument/instrument_state.h"
 #include "platform/message_hook.h"
+#include "platform/peer_allow_list.h"
 #include "platform/socket_io.h"
 #include "signalhub/hub_session.h"
 
@@ -36,7 +37,8 @@ void RequestStop(int) {
 }
 
 const char* kHelp =
-    "Usage: signalhub [--listen ADDR] [--port N] [--virtual] [--record-trail FILE]\n"
+    "Usage: signalhub [--listen ADDR] [--allow ADDR[/BITS]]... [--port N] [--virtual]\n"
+    "                 [--record-trail FILE]\n"
     "\n"
     "Remote server for the oscilloscope program: serves one client at a time over TCP and\n"
     "executes its commands on this machine's instrument layer. A new client is accepted when\n"
@@ -44,6 +46,9 @@ const char* kHelp =
     "\n"
     "  --listen ADDR        IPv4 address to listen on (default 127.0.0.1, this machine only;\n"
     "                       give an outside address or 0.0.0.0 to serve a network)\n"
+    "  --allow ADDR[/BITS]  let in only clients of this network (repeatable; 127.0.0.1 is\n"
+    "                       always let in); others are logged and closed at once. Without it\n"
+    "                       anyone who reaches the address may connect\n"
     "  --port N             TCP port (default 3456; 0 picks a free port)\n"
     "  --virtual            use the instrument found through the virtual port service instead\n"
     "                       of simulated traces (falls back to simulation when none answers)\n"
@@ -60,6 +65,7 @@ struct Options {
     long port = kDefaultPort;
     bool virtualInstrument = false;
     std::string trail;
+    PeerAllowList allow;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -76,6 +82,11 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.port = std::strtol(argv[++i], &end, 10);
             if (*end != 0 || options.port < 0 || options.port > 65535)
                 return false;
+        } else if (arg == "--allow" && hasValue) {
+            if (!options.allow.Add(argv[++i])) {
+                std::fprintf(stderr, "signalhub: not an address or network: %s\n", argv[i]);
+                return false;
+            }
         } else if (arg == "--virtual") {
             options.virtualInstrument = true;
         } else if (arg == "--record-trail" && hasValue) {
@@ -126,7 +137,8 @@ HubInstrument ChooseInstrument(bool virtualInstrument) {
 
 class Server {
 public:
-    Server(int listener, HubSession& session) : listener_(listener), session_(session) {}
+    Server(int listener, HubSession& session, const PeerAllowList& allow)
+        : listener_(listener), session_(session), allow_(allow) {}
 
     void Run() {
         std::string typed;
@@ -164,14 +176,20 @@ private:
         client_ = accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
         if (client_ < 0)
             return;
+        const std::string from = DottedAddress(ntohl(peer.sin_addr.s_addr));
+        if (!allow_.Allows(ntohl(peer.sin_addr.s_addr))) {
+            close(client_);
+            client_ = -1;
+            std::fprintf(stderr, "signalhub: refused client from %s (not in --allow)\n",
+                         from.c_str());
+            return;
+        }
         int one = 1;
         setsockopt(client_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         timeval timeout{kSendTimeoutSeconds, 0};
         setsockopt(client_, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
         session_.Reset();
-        char text[INET_ADDRSTRLEN] = {};
-        inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
-        std::fprintf(stderr, "signalhub: client connected from %s\n", text);
+        std::fprintf(stderr, "signalhub: client connected from %s\n", from.c_str());
     }
 
     void DropClient() {
@@ -230,6 +248,7 @@ private:
     int listener_;
     int client_ = -1;
     HubSession& session_;
+    const PeerAllowList& allow_;
     std::vector<uint8_t> replies_;
     std::vector<std::string> chats_;
 };
@@ -250,6 +269,9 @@ int main(int argc, char** argv) {
     int listener = Listen(options, port);
     if (listener < 0)
         return 1;
+    const std::string warning = OpenListenerWarning("signalhub", options.address, options.allow);
+    if (!warning.empty())
+        std::fprintf(stderr, "%s\n", warning.c_str());
 
     // Without --virtual no driver is wanted: the instrument layer's complaint about a missing
     // one is not news.
@@ -268,7 +290,7 @@ int main(int argc, char** argv) {
 
     std::printf("listening on %s:%u\n", options.address.c_str(), port);
     std::fflush(stdout);
-    Server(listener, session).Run();
+    Server(listener, session, options.allow).Run();
     InstrumentShutDown();
     return 0;
 }

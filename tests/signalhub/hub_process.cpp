@@ -14,8 +14,8 @@ std::vector<std::string> Arguments(uint16_t port, const std::vector<std::string>
 
 } // namespace
 
-HubProcess::HubProcess(uint16_t port, const std::vector<std::string>& extra)
-    : process_(Arguments(port, extra)) {
+HubProcess::HubProcess(uint16_t port, const std::vector<std::string>& extra, bool captureErrors)
+    : process_(Arguments(port, extra), ChildOptions{{}, captureErrors}) {
     const std::string first = NextLine();
     const size_t colon = first.rfind(':');
     if (first.rfind("listening on ", 0) == 0 && colon != std::string::npos)

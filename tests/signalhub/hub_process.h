@@ -14,7 +14,9 @@ class HubProcess {
 public:
     // Starts the server with --port port (0 = a free port) plus extra arguments and waits for its
     // "listening on" line. Port() is 0 when that line did not come.
-    explicit HubProcess(uint16_t port, const std::vector<std::string>& extra = {});
+    // captureErrors keeps its standard error for Finish.
+    explicit HubProcess(uint16_t port, const std::vector<std::string>& extra = {},
+                        bool captureErrors = false);
 
     uint16_t Port() const { return port_; }
     bool Running() { return process_.Running(); }
@@ -25,6 +27,11 @@ public:
         return process_.ReadLine(within).value_or("");
     }
     void Stop() { process_.Stop(); }
+    // Stops the server and gives what it wrote.
+    ChildResult Finish() {
+        process_.Stop();
+        return process_.Finish(std::chrono::seconds(5));
+    }
 
 private:
     ChildProcess process_;
