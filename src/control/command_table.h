@@ -4,6 +4,7 @@
 #pragma once
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,8 @@ struct ScpiCall {
     std::vector<int> suffixes;
     const std::vector<ScpiArgument>& arguments;
     ErrorQueue& errors;
+    // When the command runs (a waiting command's deadline counts from here).
+    std::chrono::steady_clock::time_point now;
 
     // Checks the count of arguments: kScpiMissingParameter or kScpiParameterNotAllowed, else 0.
     int Expect(size_t count) const;
@@ -67,6 +70,9 @@ public:
     // Every pattern in registration order, with "?" forms, for the help book's table.
     std::vector<std::string> Patterns() const;
 
+    // Keeps an object the handlers refer to for as long as the table lives.
+    void Keep(std::shared_ptr<void> object) { kept_.push_back(std::move(object)); }
+
 private:
     struct Node {
         std::string mnemonic; // "CHANnel"
@@ -81,6 +87,7 @@ private:
     static bool NodeMatches(const Node& node, const std::string& typed, int& suffix);
 
     std::vector<Entry> entries_;
+    std::vector<std::shared_ptr<void>> kept_;
 };
 
 } // namespace k740

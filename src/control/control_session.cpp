@@ -101,7 +101,7 @@ bool ControlSession::RunUnits(Clock::time_point now) {
             next_ = line_->units.size(); // the rest of the line is not run
             return true;
         }
-        const ScpiCall call{found.suffixes, unit.arguments, errors_};
+        const ScpiCall call{found.suffixes, unit.arguments, errors_, now};
         ScpiOutcome outcome = (*found.handler)(call);
         if (outcome.error != 0) {
             errors_.Push(outcome.error, HeaderText(nodes));

@@ -173,7 +173,10 @@ void VerticalPanel::TakeInstrumentPositions() {
 }
 
 void VerticalPanel::Step(int channel, int step) {
-    const int range = range_[channel] + step;
+    SelectRange(channel, range_[channel] + step);
+}
+
+void VerticalPanel::SelectRange(int channel, int range) {
     if (range >= 0 && range < kRanges) {
         range_[channel] = range;
         SendRange(channel);

@@ -112,6 +112,10 @@ public:
     // Sends the range when it differs from the last one sent, shows it in the channel's label
     // and sends the trigger sources again.
     void RefreshRange(int channel);
+    // Goes to the range as a range step does, in one step (a script's volts/div): sends it, takes
+    // the positions the instrument sets with it, shows it, sends the trigger sources again and
+    // marks the recordings. A range outside 0..8 changes nothing but the last two.
+    void SelectRange(int channel, int range);
     // Automatic centring ended with these ranges: both are refreshed, and the position controls
     // take the positions the centring left in the instrument, without recentring.
     void CentringDone(int rangeA, int rangeB);

@@ -1,0 +1,114 @@
+// :WAVeform:SOURce, :FORMat, :PREamble? and :DATA?: the last record of a channel as levels with
+// the scale that turns them into volts, volts = (level - yref) x yinc + yorig.
+#include "control/scope_command_groups.h"
+
+#include <charconv>
+
+#include "display/format.h"
+#include "panels/time_base_bar.h"
+#include "panels/vertical_panel.h"
+
+namespace k740 {
+
+namespace {
+
+
+double VoltsPerLevel(const VerticalPanel& vertical, int channel) {
+    return VoltsPerDivTable[vertical.Probe(channel)][vertical.Range(channel)].millivoltsPerPixel /
+           1000;
+}
+
+} // namespace
+
+void AddWaveformCommands(CommandTable& table, ScopeContext& scope) {
+    WaveformChoice& choice = scope.waveform;
+    VerticalPanel& vertical = scope.models.vertical;
+    TimeBaseBar& bar = scope.models.timeBase;
+    ScopeWindow& window = scope.window;
+
+    table.Add(
+        ":WAVeform:SOURce",
+        [&choice](const ScpiCall& call) {
+            if (const int e = call.Expect(1))
+                return ScpiOutcome::Error(e);
+            const int source = call.Choice(0, {"CHANnel1", "CHAN1", "CHANnel2", "CHAN2"});
+            if (source < 0)
+                return ScpiOutcome::Error(kScpiIllegalParameterValue);
+            choice.source = source / 2;
+            return ScpiOutcome::Done();
+        },
+        [&choice](const ScpiCall& call) {
+            if (const int e = call.Expect(0))
+                return ScpiOutcome::Error(e);
+            return ScpiOutcome::Reply(choice.source == 0 ? "CHAN1" : "CHAN2");
+        });
+
+    table.Add(
+        ":WAVeform:FORMat",
+        [&choice](const ScpiCall& call) {
+            if (const int e = call.Expect(1))
+                return ScpiOutcome::Error(e);
+            const int format = call.Choice(0, {"BYTE", "ASCii"});
+            if (format < 0)
+                return ScpiOutcome::Error(kScpiIllegalParameterValue);
+            choice.ascii = format == 1;
+            return ScpiOutcome::Done();
+        },
+        [&choice](const ScpiCall& call) {
+            if (const int e = call.Expect(0))
+                return ScpiOutcome::Error(e);
+            return ScpiOutcome::Reply(choice.ascii ? "ASC" : "BYTE");
+        });
+
+    table.Add(":WAVeform:PREamble", {},
+              [&choice, &vertical, &bar, &window](const ScpiCall& call) {
+                  if (const int e = call.Expect(0))
+                      return ScpiOutcome::Error(e);
+                  if (window.RollModeActive())
+                      return ScpiOutcome::Error(kScpiSettingsConflict);
+                  const int ch = choice.source;
+                  const RecordView record = window.Record(ch);
+                  return ScpiOutcome::Reply(
+                      std::to_string(record.count) + "," +
+                      ReplyNumber(SampleInterval(bar.Position())) + ",0," +
+                      ReplyNumber(VoltsPerLevel(vertical, ch)) + ",0," +
+                      ReplyNumber(window.ZeroLevel(ch)));
+              });
+
+    table.Add(":WAVeform:DATA", {}, [&choice, &vertical, &window](const ScpiCall& call) {
+        if (const int e = call.Expect(0))
+            return ScpiOutcome::Error(e);
+        // Roll mode streams samples to the recordings: there is no record to give.
+        if (window.RollModeActive())
+            return ScpiOutcome::Error(kScpiSettingsConflict);
+        const int ch = choice.source;
+        const RecordView record = window.Record(ch);
+        if (record.samples == nullptr)
+            return ScpiOutcome::Error(kScpiSettingsConflict);
+        const auto count = static_cast<size_t>(record.count);
+        std::string reply;
+        if (choice.ascii) {
+            const double zero = window.ZeroLevel(ch);
+            const double step = VoltsPerLevel(vertical, ch);
+            reply.reserve(count * 8);
+            for (size_t i = 0; i < count; ++i) {
+                if (i > 0)
+                    reply += ',';
+                char text[24];
+                const auto end = std::to_chars(text, text + sizeof text,
+                                               (record.samples[i] - zero) * step,
+                                               std::chars_format::general, 6);
+                reply.append(text, end.ptr);
+            }
+        } else {
+            const std::string length = std::to_string(count);
+            reply = '#';
+            reply += std::to_string(length.size());
+            reply += length;
+            reply.append(reinterpret_cast<const char*>(record.samples), count);
+        }
+        return ScpiOutcome::Reply(std::move(reply));
+    });
+}
+
+} // namespace k740
