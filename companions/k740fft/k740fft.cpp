@@ -3,6 +3,7 @@
 #include "k740fft.h"
 
 #include <QApplication>
+#include <QWindow>
 #include <memory>
 
 #include "fft_window.h"
@@ -11,6 +12,11 @@
 namespace {
 
 std::unique_ptr<k740::fft::SpectrumWindow> g_window;
+
+bool OnScreen(const QWidget& window) {
+    return window.isVisible() && !window.isMinimized() && window.windowHandle() != nullptr &&
+           window.windowHandle()->isExposed();
+}
 
 } // namespace
 
@@ -30,8 +36,9 @@ extern "C" int k740fft_redraw(uint8_t* const*, int timeBase, int v1, int v2, int
                               int scrollOffset, const int32_t* ranges, const uint8_t* traceA,
                               const uint8_t* traceB, const int32_t* probes, int recordLength) {
     using namespace k740::fft;
-    // Closed by its user or never opened: nothing to show, nothing to wait for.
-    if (!g_window || !g_window->isVisible()) {
+    // Closed by its user or never opened: nothing to show, nothing to wait for. Minimised or
+    // unmapped, it gets no paint either: waiting for one would hold every further record.
+    if (!g_window || !OnScreen(*g_window)) {
         return 0;
     }
     if (g_window->PaintPending()) {

@@ -36,11 +36,22 @@ TEST(K740Fft, RedrawReturnsZeroAndShowsNothingUnlessInitialised) {
     QWidget* window = SpectrumWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
+    QApplication::processEvents(); // on the screen
     EXPECT_EQ(redraw(), 0);
     EXPECT_NE(redraw(), 0) << "busy until the spectrum has been painted";
     QApplication::processEvents();
     window->repaint();
     EXPECT_EQ(redraw(), 0);
+
+    // Minimised, the window is not painted: it must not hold the records back.
+    window->showMinimized();
+    QApplication::processEvents();
+    EXPECT_EQ(redraw(), 0);
+    EXPECT_EQ(redraw(), 0) << "no paint to wait for while minimised";
+    window->showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(redraw(), 0);
+    EXPECT_NE(redraw(), 0) << "shown again, it waits for its paint";
 
     k740fft_deinit();
     EXPECT_EQ(SpectrumWindow(), nullptr);
