@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
@@ -282,6 +283,27 @@ TEST(Chat, ArrivingTextOpensAWindowAndOwnLinesAreGrey) {
     ShowReceivedChat(peer.Peer(), "again");
     ASSERT_NE(CurrentChat(), nullptr);
     EXPECT_EQ(CurrentChat()->History()->toPlainText(), "again\n");
+    CurrentChat()->close();
+}
+
+// Closed as the window manager closes it (a close event), the window goes, and the next line
+// that arrives opens one new window that holds just that line.
+TEST(Chat, AWindowClosedByTheWindowManagerGoesAndTheNextLineOpensOneWindow) {
+    RecordingPeer peer;
+    ShowReceivedChat(peer.Peer(), "first");
+    QPointer<TChat> first = CurrentChat();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->close()) << "the close is not refused";
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(first, nullptr) << "the closed window is gone";
+    ShowReceivedChat(peer.Peer(), "second");
+    int shown = 0;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        shown += dynamic_cast<TChat*>(window) != nullptr && window->isVisible() ? 1 : 0;
+    }
+    EXPECT_EQ(shown, 1);
+    ASSERT_NE(CurrentChat(), nullptr);
+    EXPECT_EQ(CurrentChat()->History()->toPlainText(), "second\n");
     CurrentChat()->close();
 }
 

@@ -82,11 +82,13 @@ TChat::~TChat() {
     }
 }
 
+// A dialog's close rejects it, and this window's reject does nothing (Esc must not close it):
+// the close itself is accepted, so the window goes (and is deleted) however it is closed.
 void TChat::closeEvent(QCloseEvent* event) {
     if (current == this) {
         current = nullptr;
     }
-    QDialog::closeEvent(event);
+    event->accept();
 }
 
 void TChat::Append(const QString& text, const QColor& colour) {
