@@ -307,6 +307,26 @@ TEST(Chat, AWindowClosedByTheWindowManagerGoesAndTheNextLineOpensOneWindow) {
     CurrentChat()->close();
 }
 
+// Esc in the send line does nothing: the line and the send button stay and still send.
+TEST(Chat, EscapeLeavesTheWindowUsable) {
+    RecordingPeer peer;
+    TChat* chat = OpenChat(peer.Peer());
+    auto* edit = chat->findChild<QLineEdit*>(QStringLiteral("id%1").arg(kControlChatLine));
+    auto* send = chat->findChild<QPushButton*>(QStringLiteral("id%1").arg(kControlChatSend));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(send, nullptr);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QTest::keyClick(chat, Qt::Key_Escape);
+    EXPECT_TRUE(chat->isVisible());
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_TRUE(send->isVisible());
+    edit->setText("still here");
+    QTest::mouseClick(send, Qt::LeftButton);
+    EXPECT_EQ(peer.sent, std::vector<std::string>{"still here"});
+    chat->close();
+}
+
 TEST(Chat, ALineTypedWithoutServerIsKeptAndTheUserTold) {
     RecordingPeer peer;
     peer.connected = false;

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
-#include <QVBoxLayout>
 
 #include "app/resources/resource_library.h"
 #include "ids/control_ids.h"
@@ -47,12 +46,16 @@ private:
 TChat::TChat(QWidget* form, ChatPeer peer) : peer_(std::move(peer)) {
     setAttribute(Qt::WA_DeleteOnClose);
     if (form != nullptr) {
-        form->setParent(this);
-        form->setWindowFlags(Qt::Widget);
-        form->move(0, 0);
+        // The template's controls become this window's own: left inside the template's dialog,
+        // that dialog would take Esc and hide itself with the send line and button.
         resize(form->size());
-        edit_ = ControlById<QLineEdit>(form, kControlChatLine);
-        if (auto* send = ControlById<QPushButton>(form, kControlChatSend)) {
+        setFont(form->font());
+        for (QWidget* control : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            control->setParent(this);
+        }
+        delete form;
+        edit_ = ControlById<QLineEdit>(this, kControlChatLine);
+        if (auto* send = ControlById<QPushButton>(this, kControlChatSend)) {
             // Enter sends on its release through the edit; it must not also press the button.
             send->setAutoDefault(false);
             send->setDefault(false);
