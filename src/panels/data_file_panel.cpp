@@ -114,6 +114,11 @@ int DataFilePanel::Load() {
     return load.found;
 }
 
+bool DataFilePanel::SavesEachRecord() const {
+    const int mode = host_.TriggerMode();
+    return fields_.autoSave && !host_.RollModeActive() && (mode == 2 || mode == 3);
+}
+
 void DataFilePanel::TimerTick() {
     if (fields_.autoSave && !host_.RollModeActive() && host_.TriggerMode() == 0) {
         Save();

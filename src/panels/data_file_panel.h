@@ -78,6 +78,11 @@ public:
     int Load();
     // The 1000 ms timer: saves when auto-save is ticked, roll mode is off and trigger mode 0 runs.
     void TimerTick();
+    // Whether each new record of the acquisition cycle is saved: auto-save ticked in single or
+    // manual trigger mode, where records come one at a time. In auto mode the timer saves once a
+    // second instead: a file per record would run through the 999 numbers within seconds and
+    // overwrite what it saved.
+    bool SavesEachRecord() const;
 
 private:
     DataFilePanelHost& host_;

@@ -5,13 +5,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <filesystem>
 #include <memory>
 
 #include "app/commands/device_commands.h"
@@ -23,10 +26,12 @@
 #include "app/startup/shell_flags.h"
 #include "app/widgets/txedit.h"
 #include "devices/instrument_test.h"
+#include "files/data_directory.h"
 #include "ids/bitmap_ids.h"
 #include "ids/command_ids.h"
 #include "ids/control_ids.h"
 #include "instrument/instrument_lifecycle.h"
+#include "instrument/instrument_operations.h"
 #include "instrument/instrument_state.h"
 #include "settings/colour_table.h"
 #include "settings/settings_keys.h"
@@ -373,6 +378,62 @@ TEST(MainWindowColours, ChannelColourBarsTakeAChangedTraceColour) {
     window.ShowColours();
     EXPECT_EQ(barColour(), QColor(0xFF, 0xA5, 0x00));
     ColourTable() = saved;
+}
+
+// The data file panel's automatic box saves each new record in single and manual trigger mode
+// (the timer saves in auto mode, nothing does in normal mode): the acquisition step runs the
+// panel's save, under the name typed into the fields.
+TEST(MainWindowAutoSave, EachNewRecordIsSavedInSingleAndManualTriggerMode) {
+    InstrumentStartUp();
+    InstrumentState.HardwareInitialised = true;
+    InstrumentState.NoHardware = true;
+    DeviceRegistry registry;
+    TMainWindow window(registry);
+    window.CreateChildren(DefaultColours());
+    window.SetAcquisitionEnabled(true);
+    // A simulated sine in the middle of the screen that crosses the trigger level of A.
+    for (int ch = 0; ch < 2; ++ch) {
+        SetVert2(ch, 127);
+        SetVert1(ch, 127);
+    }
+    SetTriggerSource(0, 0, 1);
+    SetTriggerLogic(0, 0, 1);
+    SetTrigger(0, 128);
+    // A shown channel to save.
+    if (window.Channels()->Channel(0).State() == 0) {
+        window.Channels()->Channel(0).Toggle();
+    }
+    auto* autoSave = ControlById<QCheckBox>(&window, kControlAutoSave);
+    auto* name = ControlById<QLineEdit>(&window, kControlSaveName);
+    auto* number = ControlById<QLineEdit>(&window, kControlSaveNumber);
+    ASSERT_NE(autoSave, nullptr);
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(number, nullptr);
+    autoSave->setChecked(true);
+    const struct {
+        int mode;
+        const char* name;
+        bool saved;
+    } cases[] = {{2, "single", true}, {3, "manual", true}, {1, "normal", false}};
+    for (const auto& c : cases) {
+        TriggerPanel& trigger = window.TimeTrigger()->Trigger();
+        trigger.SetNextMode(c.mode);
+        trigger.ToggleMode();
+        ASSERT_EQ(window.TimeTrigger()->TriggerMode(), c.mode) << c.name;
+        name->setText(c.name);
+        number->setText("007");
+        const uint64_t before = window.RecordsTaken();
+        for (int i = 0; i < 200 && window.RecordsTaken() < before + 2; ++i) {
+            window.AcquisitionStep();
+        }
+        ASSERT_GE(window.RecordsTaken(), before + 2) << c.name;
+        const std::filesystem::path first = DataDirectory() + c.name + ".007";
+        const std::filesystem::path second = DataDirectory() + c.name + ".008";
+
+        EXPECT_EQ(std::filesystem::exists(first), c.saved) << first;
+        EXPECT_EQ(std::filesystem::exists(second), c.saved) << second;
+    }
+    InstrumentShutDown();
 }
 
 TEST(InstrumentTestSetUp, ReachesTheTimeBaseBarAndTheTriggerPanelsConstants) {

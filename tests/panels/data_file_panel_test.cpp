@@ -193,5 +193,25 @@ TEST_F(DataFilePanelTest, AutoSaveOnlyWhenTickedOutsideRollModeInTriggerMode0) {
     EXPECT_EQ(panel_.Fields().saveNumber, "003");
 }
 
+// Each new record is saved with the box ticked outside roll mode in single (2) and manual (3)
+// trigger mode; auto mode (0) saves by the timer, normal mode (1) not at all.
+TEST_F(DataFilePanelTest, EachRecordIsSavedOnlyInSingleAndManualTriggerMode) {
+    const struct {
+        bool autoSave;
+        bool roll;
+        int mode;
+        bool saves;
+    } cases[] = {{true, false, 2, true},   {true, false, 3, true},  {true, false, 0, false},
+                 {true, false, 1, false},  {false, false, 2, false}, {true, true, 2, false},
+                 {true, true, 3, false}};
+    for (const auto& c : cases) {
+        panel_.Fields().autoSave = c.autoSave;
+        host_.roll = c.roll;
+        host_.triggerMode = c.mode;
+        EXPECT_EQ(panel_.SavesEachRecord(), c.saves)
+            << "auto " << c.autoSave << " roll " << c.roll << " mode " << c.mode;
+    }
+}
+
 } // namespace
 } // namespace k740

@@ -77,6 +77,12 @@ PanelSwitch& DataFilePanelView::Action(std::function<void()> action) {
     return model;
 }
 
+void DataFilePanelView::SaveRecord() {
+    Take();
+    panel_.Save();
+    Show();
+}
+
 void DataFilePanelView::Take() {
     DataFileFields& fields = panel_.Fields();
     fields.saveName = saveName_->text().toStdString();

@@ -23,6 +23,8 @@ public:
 
     // The fields as the model now holds them.
     void Show();
+    // Saves the new record of the acquisition cycle under the fields as they are typed.
+    void SaveRecord();
 
 private:
     // The fields' texts into the model, as they are read when a button acts.

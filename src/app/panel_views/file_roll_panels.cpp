@@ -71,6 +71,16 @@ void FileRollPanels::Attach(QWidget* form, TimeTriggerPanels& timeTrigger, Verti
     dataFileView_ = std::make_unique<DataFilePanelView>(form, *dataFile_);
 }
 
+bool FileRollPanels::SavesEachRecord() const {
+    return dataFile_ && dataFile_->SavesEachRecord();
+}
+
+void FileRollPanels::SaveRecord() {
+    if (dataFileView_) {
+        dataFileView_->SaveRecord();
+    }
+}
+
 void FileRollPanels::FollowTimeBase() {
     roll_->FollowTimeBase();
 }

@@ -35,6 +35,9 @@ public:
     RollEvents& Events();
     RollPanel& Roll() { return *roll_; }
     DataFilePanel* DataFile() const { return dataFile_.get(); }
+    // The acquisition cycle's new record, saved when the data file panel saves each record.
+    bool SavesEachRecord() const;
+    void SaveRecord();
     // The time base changed in roll mode: the roll speed is worked out again.
     void FollowTimeBase();
     // The HT switch turned on: the display-mode switch goes to 0 as a click would.

@@ -288,11 +288,14 @@ void TMainWindow::SetStartButtonState(int state) {
 }
 // The trigger panel has no second lamp yet.
 void TMainWindow::ResetSecondLed() {}
-// There is no setup panel yet: its automatic check box is off.
+// The setup panel is the data file panel; its automatic box saves each record in single and
+// manual trigger mode.
 bool TMainWindow::AutoSetupOn() const {
-    return false;
+    return fileRoll_ && fileRoll_->SavesEachRecord();
 }
-void TMainWindow::RunSetupAction() {}
+void TMainWindow::RunSetupAction() {
+    fileRoll_->SaveRecord();
+}
 void TMainWindow::AutoCentreDone(int rangeA, int rangeB) {
     if (vertical_) {
         vertical_->CentringDone(rangeA, rangeB);
