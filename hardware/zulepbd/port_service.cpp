@@ -16,6 +16,9 @@ namespace k740 {
 namespace {
 
 constexpr size_t kReadChunk = 65536;
+// Replies gathered for one client before they are sent: several requests that arrived together
+// are answered in one message, and a client that never reads holds at most this much.
+constexpr size_t kReplyBacklog = 4 * 65536;
 
 bool FillAddress(const std::string& path, sockaddr_un* address) {
     std::memset(address, 0, sizeof *address);
@@ -159,7 +162,7 @@ bool PortService::Pump(Client& client) {
 }
 
 void PortService::Execute(Client& client) {
-    if (ServeOneRequest(port_, client.in, client.out, output_) == FrameResult::Malformed)
+    if (ServeRequests(port_, client.in, client.out, output_, kReplyBacklog).malformed)
         client.close_after_reply = true;
 }
 

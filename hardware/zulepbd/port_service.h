@@ -38,10 +38,10 @@ private:
     bool ReadFrom(Client& client);
     // Sends what is pending; false when the client is gone.
     bool Flush(Client& client);
-    // Executes buffered requests one by one, each after the previous reply went out; false when
-    // the client is to be dropped.
+    // Executes buffered requests and sends their replies together, while the replies do not
+    // pile up unsent; false when the client is to be dropped.
     bool Pump(Client& client);
-    // Executes the first request buffered by the client when it is complete.
+    // Executes the whole requests buffered by the client, in order, gathering their replies.
     void Execute(Client& client);
 
     ZulepbDevice& port_;

@@ -48,4 +48,21 @@ FrameResult ServeOneRequest(ZulepbDevice& port, std::vector<uint8_t>& input,
     return FrameResult::Served;
 }
 
+ServedRequests ServeRequests(ZulepbDevice& port, std::vector<uint8_t>& input,
+                             std::vector<uint8_t>& reply, std::vector<uint8_t>& scratch,
+                             size_t reply_limit) {
+    ServedRequests served;
+    while (reply.size() < reply_limit) {
+        const FrameResult result = ServeOneRequest(port, input, reply, scratch);
+        if (result == FrameResult::Incomplete)
+            break;
+        if (result == FrameResult::Malformed) {
+            served.malformed = true;
+            break;
+        }
+        ++served.count;
+    }
+    return served;
+}
+
 } // namespace k740

@@ -26,8 +26,11 @@ template <size_t N> std::array<uint8_t, N> Words(std::initializer_list<uint32_t>
 
 void EppBackend::PortWrite(uint32_t offset, uint8_t value) {
     auto in = Words<12>({kPortOpWrite, offset, value});
-    uint32_t returned = 0;
-    device_.IoControl(kRequestPortIo, in.data(), in.size(), nullptr, 0, &returned);
+    device_.Post(kRequestPortIo, in.data(), in.size());
+}
+
+void EppBackend::Flush() {
+    device_.Flush();
 }
 
 void EppBackend::WriteAddress(uint8_t address) {

@@ -1,5 +1,6 @@
 // The parallel-port back end: every transfer is one request to the port driver (the virtual port
-// service over its socket, or an in-process driver).
+// service over its socket, or an in-process driver); register writes are posted, so that the
+// driver may send them together with the next request that is waited for.
 #pragma once
 #include "instrument/port_backend.h"
 
@@ -11,6 +12,7 @@ public:
 
     void WriteAddress(uint8_t address) override;
     void WriteData(uint8_t value) override;
+    void Flush() override;
     uint8_t ReadData() override;
     void SetPortMode(int mode) override;
     void SetPortOwner(bool instrument) override;
@@ -21,6 +23,8 @@ public:
     void RetrieveRollModeData(uint8_t* transfer) override;
     bool DriverVersion(uint8_t version[2]) override;
     bool IsUsb() const override { return false; }
+    // The port driver here is the virtual port, in process or behind the port service.
+    bool NeedsBusSettling() const override { return false; }
 
     // The start-up call made once after the buffers are allocated.
     void StartUpCall();

@@ -14,6 +14,9 @@ public:
     virtual ~PortBackend() = default;
     virtual void WriteAddress(uint8_t address) = 0;
     virtual void WriteData(uint8_t value) = 0;
+    // Address and data writes may be held back until the next read or bulk transfer; Flush
+    // carries out the held ones before the port lock passes to another program.
+    virtual void Flush() {}
     // 0 when the transfer failed.
     virtual uint8_t ReadData() = 0;
     virtual void SetPortMode(int mode) = 0;
@@ -27,6 +30,9 @@ public:
     // False when the driver did not answer.
     virtual bool DriverVersion(uint8_t version[2]) = 0;
     virtual bool IsUsb() const = 0;
+    // Whether a register read must leave the bus its settling time (Delay) around the address
+    // write: a real port needs it, a virtual one answers at once.
+    virtual bool NeedsBusSettling() const = 0;
 };
 
 // The back end the primitives use; never null after InstrumentStartUp.

@@ -23,6 +23,12 @@ bool NoHardware() {
     return InstrumentState.NoHardware;
 }
 
+// A write made without the port lock is not held back: no unlock would send it.
+void FlushUnlessLocked() {
+    if (BusyDepth == 0)
+        ActiveBackend().Flush();
+}
+
 uint8_t AddressByte(int slot) {
     return static_cast<uint8_t>((slot & 0x0F) + DeviceNibble);
 }
@@ -95,6 +101,9 @@ void InstrumentLock() {
 }
 
 void InstrumentUnlock() {
+    // Writes the back end held back must reach the port before another program may use it.
+    if (BusyDepth == 1)
+        ActiveBackend().Flush();
     if (port_mutex)
         port_mutex->Unlock();
     port_semaphore.release();
@@ -106,15 +115,20 @@ void WriteRegister(int slot, uint8_t value) {
         return;
     SelectAddressCached(slot);
     ActiveBackend().WriteData(value);
+    FlushUnlessLocked();
 }
 
 uint8_t ReadRegister(int slot) {
     if (NoHardware())
         return 0;
-    Delay(5);
+    PortBackend& backend = ActiveBackend();
+    const bool settle = backend.NeedsBusSettling();
+    if (settle)
+        Delay(5);
     SelectAddressCached(slot);
-    Delay(5);
-    return ActiveBackend().ReadData();
+    if (settle)
+        Delay(5);
+    return backend.ReadData();
 }
 
 void SelectRegister(int slot) {
@@ -122,6 +136,7 @@ void SelectRegister(int slot) {
         return;
     SelectedAddress = AddressByte(slot);
     ActiveBackend().WriteAddress(SelectedAddress);
+    FlushUnlessLocked();
 }
 
 void FlushRegister(int slot) {

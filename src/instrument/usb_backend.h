@@ -52,6 +52,8 @@ public:
     void RetrieveRollModeData(uint8_t* transfer) override;
     bool DriverVersion(uint8_t version[2]) override;
     bool IsUsb() const override { return true; }
+    // The USB library is loaded by name and may drive a real instrument.
+    bool NeedsBusSettling() const override { return true; }
 
 private:
     void* handle_ = nullptr;

@@ -18,6 +18,11 @@ namespace k740 {
 
 namespace {
 
+// A posted request asks for no output: its reply is the bare header, u32 ok and u32 length 0.
+constexpr size_t kPostedReplyLength = 8;
+// Held-back requests go out once they fill this many bytes, even with nothing to wait for.
+constexpr size_t kMostHeld = 65536;
+
 bool IsTimeout() {
     return errno == EAGAIN || errno == EWOULDBLOCK;
 }
@@ -64,48 +69,89 @@ void ZulepbSocketClient::Disconnect() {
     fd_ = -1;
 }
 
+void ZulepbSocketClient::Append(uint32_t code, const uint8_t* input, uint32_t input_length,
+                                const uint8_t* preset, uint32_t preset_length,
+                                uint32_t output_length) {
+    AppendU32(held_, code);
+    AppendU32(held_, input_length);
+    AppendU32(held_, output_length);
+    AppendU32(held_, preset_length);
+    if (input_length > 0)
+        held_.insert(held_.end(), input, input + input_length);
+    if (preset_length > 0)
+        held_.insert(held_.end(), preset, preset + preset_length);
+}
+
+void ZulepbSocketClient::Post(uint32_t code, const uint8_t* input, uint32_t input_length) {
+    std::lock_guard guard(mutex_);
+    if (input_length > kZulepbMaxInput)
+        return;
+    Append(code, input, input_length, nullptr, 0, 0);
+    ++posted_unanswered_;
+    if (held_.size() >= kMostHeld)
+        SendHeld();
+}
+
+void ZulepbSocketClient::Flush() {
+    std::lock_guard guard(mutex_);
+    if (!held_.empty())
+        SendHeld();
+}
+
 bool ZulepbSocketClient::IoControl(uint32_t code, const uint8_t* input, uint32_t input_length,
                                    uint8_t* output, uint32_t output_length, uint32_t* returned) {
     std::lock_guard guard(mutex_);
     if (input_length > kZulepbMaxInput || output_length > kZulepbMaxOutput)
         return false;
-    if (!Connect())
-        return false;
-    timed_out_ = false;
-    if (Transact(code, input, input_length, output, output_length, returned))
-        return true;
-    // A half-done exchange leaves the stream out of step: start afresh on the next request.
-    Disconnect();
-    if (timed_out_)
-        retry_after_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms_);
-    return false;
-}
-
-bool ZulepbSocketClient::Transact(uint32_t code, const uint8_t* input, uint32_t input_length,
-                                  uint8_t* output, uint32_t output_length, uint32_t* returned) {
     // The FPGA request carries its configuration bytes in the output buffer, so all of it travels
     // as preset; other requests only preset a short header or default.
     const uint32_t preset_length =
         code == kRequestLoadFpga ? output_length : std::min(output_length, kZulepbPresetLength);
-    request_.clear();
-    AppendU32(request_, code);
-    AppendU32(request_, input_length);
-    AppendU32(request_, output_length);
-    AppendU32(request_, preset_length);
-    if (input_length > 0)
-        request_.insert(request_.end(), input, input + input_length);
-    if (preset_length > 0)
-        request_.insert(request_.end(), output, output + preset_length);
-    if (!SendAll(fd_, request_.data(), request_.size())) {
-        timed_out_ = IsTimeout();
+    Append(code, input, input_length, output, preset_length, output_length);
+    if (!SendHeld())
+        return false;
+    bool done = false;
+    if (!Transact(output, output_length, returned, &done)) {
+        Drop();
         return false;
     }
+    return done;
+}
+
+bool ZulepbSocketClient::SendHeld() {
+    timed_out_ = false;
+    const size_t posted = posted_unanswered_;
+    const bool sent = Connect() && SendAll(fd_, held_.data(), held_.size());
+    held_.clear();
+    posted_unanswered_ = 0;
+    if (!sent) {
+        timed_out_ = IsTimeout();
+        Drop();
+        return false;
+    }
+    // A posted request asks for no output, so each reply is the bare header with length 0.
+    posted_replies_.resize(posted * kPostedReplyLength);
+    if (!ReceiveAll(fd_, posted_replies_.data(), posted_replies_.size())) {
+        timed_out_ = IsTimeout();
+        Drop();
+        return false;
+    }
+    for (size_t at = 0; at < posted_replies_.size(); at += kPostedReplyLength) {
+        if (GetU32(posted_replies_.data() + at + 4) != 0) {
+            Drop(); // out of step: the stream cannot be followed
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ZulepbSocketClient::Transact(uint8_t* output, uint32_t output_length, uint32_t* returned,
+                                  bool* done) {
     uint8_t header[8];
     if (!ReceiveAll(fd_, header, sizeof header)) {
         timed_out_ = IsTimeout();
         return false;
     }
-    const uint32_t ok = GetU32(header);
     const uint32_t length = GetU32(header + 4);
     if (length > output_length)
         return false;
@@ -115,7 +161,16 @@ bool ZulepbSocketClient::Transact(uint32_t code, const uint8_t* input, uint32_t 
     }
     if (returned)
         *returned = length;
-    return ok == 1;
+    *done = GetU32(header) == 1;
+    return true;
+}
+
+void ZulepbSocketClient::Drop() {
+    Disconnect();
+    held_.clear();
+    posted_unanswered_ = 0;
+    if (timed_out_)
+        retry_after_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms_);
 }
 
 } // namespace k740

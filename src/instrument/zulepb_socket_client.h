@@ -3,6 +3,9 @@
 // fail (reads yield 0) instead of hanging. After a time-out (a service that stalls) requests fail
 // at once for the length of one more time-out before the next connection attempt, so a transaction
 // of many requests cannot stall the program for many time-outs in a row.
+// Posted requests (register writes) are held back and go out in one message with the next request
+// that is waited for, or at Flush; their replies are taken in order before that request's own, so
+// a transaction of many writes and one read costs one round trip instead of one per write.
 #pragma once
 #include "wire/zulepb_device.h"
 
@@ -21,14 +24,25 @@ public:
 
     bool IoControl(uint32_t code, const uint8_t* input, uint32_t input_length, uint8_t* output,
                    uint32_t output_length, uint32_t* returned) override;
+    void Post(uint32_t code, const uint8_t* input, uint32_t input_length) override;
+    void Flush() override;
 
     // Tries to connect now; true when the service answers.
     bool Connect();
     void Disconnect();
 
 private:
-    bool Transact(uint32_t code, const uint8_t* input, uint32_t input_length, uint8_t* output,
-                  uint32_t output_length, uint32_t* returned);
+    // Appends one request in the wire form to what is to be sent.
+    void Append(uint32_t code, const uint8_t* input, uint32_t input_length, const uint8_t* preset,
+                uint32_t preset_length, uint32_t output_length);
+    // Sends what is held and takes the replies of the posted requests among it. False when the
+    // exchange broke down; the connection is then closed and the held requests are dropped.
+    bool SendHeld();
+    // Takes the reply of the request sent last; *done is the service's verdict. False when the
+    // exchange broke down.
+    bool Transact(uint8_t* output, uint32_t output_length, uint32_t* returned, bool* done);
+    // After a broken exchange: start afresh on the next request.
+    void Drop();
 
     std::string path_;
     int timeout_ms_;
@@ -36,7 +50,9 @@ private:
     bool timed_out_ = false;
     int fd_ = -1;
     std::mutex mutex_;
-    std::vector<uint8_t> request_;
+    std::vector<uint8_t> held_;  // requests not yet sent, in the wire form
+    size_t posted_unanswered_ = 0; // posted requests in held_ whose replies are still to come
+    std::vector<uint8_t> posted_replies_;
 };
 
 } // namespace k740

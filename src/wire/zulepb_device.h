@@ -13,6 +13,17 @@ public:
     // tells nothing.
     virtual bool IoControl(uint32_t code, const uint8_t* input, uint32_t input_length,
                            uint8_t* output, uint32_t output_length, uint32_t* returned) = 0;
+    // A request with no output whose caller does not wait for its outcome (a register write). A
+    // driver reached over a socket holds it back and sends it with the next request that is waited
+    // for, or at Flush, always in the order the requests were made; its own outcome reaches no one.
+    virtual void Post(uint32_t code, const uint8_t* input, uint32_t input_length) {
+        uint32_t returned = 0;
+        IoControl(code, input, input_length, nullptr, 0, &returned);
+    }
+    // Sends what Post held back and returns once the driver has carried all of it out. A caller
+    // that hands the port to another program (the port lock) flushes first, so that its held-back
+    // writes cannot land in the middle of the other program's transaction.
+    virtual void Flush() {}
 };
 
 // Request codes. u32 operation, u32 register offset, u32 value: write the EPP address (offset 3)
@@ -41,6 +52,8 @@ constexpr uint32_t kRequestDriverVersion = 0x9C40E46A; // output 2 bytes: major,
 //   reply:   u32 ok (1 = done, 0 = failed), u32 returned length (<= output length),
 //            returned bytes
 // A request the service cannot parse gets the reply ok = 0 with no bytes; the service goes on.
+// A client may send several requests in one message without waiting in between: the service
+// carries them out in order and answers each, in the same order, with its own reply.
 constexpr uint32_t kZulepbMaxInput = 65536;
 constexpr uint32_t kZulepbMaxOutput = 65536;
 constexpr uint32_t kZulepbPresetLength = 8;

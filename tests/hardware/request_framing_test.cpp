@@ -92,5 +92,58 @@ TEST(RequestFraming, HeadersThatCannotBeFollowedAreRefused) {
     }
 }
 
+// Several requests sent in one message: served in order, one reply each in the same order, a
+// failed one answered as failed without disturbing the others; the reply limit and a malformed
+// header stop the run, an incomplete request waits.
+TEST(RequestFraming, ServesRequestsThatArriveTogetherInOrderWithTheirOwnReplies) {
+    class CountingDevice : public ZulepbDevice {
+    public:
+        bool IoControl(uint32_t code, const uint8_t*, uint32_t, uint8_t* output,
+                       uint32_t output_length, uint32_t* returned) override {
+            codes.push_back(code);
+            if (output_length > 0)
+                output[0] = static_cast<uint8_t>(code);
+            *returned = output_length;
+            return code != 2;
+        }
+        std::vector<uint32_t> codes;
+    };
+    std::vector<uint8_t> message;
+    for (uint32_t code : {1u, 2u, 3u}) {
+        const auto request = Words({code, 0, code == 3 ? 1u : 0u, 0});
+        message.insert(message.end(), request.begin(), request.end());
+    }
+    const auto partial = Words({4, 0, 0});
+    message.insert(message.end(), partial.begin(), partial.end());
+
+    CountingDevice device;
+    std::vector<uint8_t> in = message, reply, scratch;
+    ServedRequests served = ServeRequests(device, in, reply, scratch, 1 << 20);
+    EXPECT_EQ(served.count, 3);
+    EXPECT_FALSE(served.malformed);
+    EXPECT_EQ(device.codes, (std::vector<uint32_t>{1, 2, 3}));
+    std::vector<uint8_t> expected = Words({1, 0, 0, 0, 1, 1});
+    expected.push_back(3);
+    EXPECT_EQ(reply, expected);
+    EXPECT_EQ(in, partial) << "the incomplete request waits for its rest";
+
+    // A limit of one reply byte serves one request per call.
+    CountingDevice limited;
+    in = message;
+    reply.clear();
+    EXPECT_EQ(ServeRequests(limited, in, reply, scratch, 1).count, 1);
+    EXPECT_EQ(limited.codes, (std::vector<uint32_t>{1}));
+
+    // A malformed header after a good request: the good one is answered, then the error reply.
+    CountingDevice stopped;
+    in = Words({1, 0, 0, 0, 9, kZulepbMaxInput + 1, 0, 0});
+    reply.clear();
+    served = ServeRequests(stopped, in, reply, scratch, 1 << 20);
+    EXPECT_EQ(served.count, 1);
+    EXPECT_TRUE(served.malformed);
+    EXPECT_EQ(reply, Words({1, 0, 0, 0}));
+    EXPECT_TRUE(in.empty());
+}
+
 } // namespace
 } // namespace k740

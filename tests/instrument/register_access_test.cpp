@@ -194,5 +194,48 @@ TEST_F(RegisterAccessTest, LockNestsAndCountsBusyDepth) {
     EXPECT_EQ(BusyDepth, 0);
 }
 
+// Holds posted writes back until Flush, as the socket client of the port service does.
+class HoldingPort : public FakePort {
+public:
+    void Post(uint32_t code, const uint8_t* input, uint32_t input_length) override {
+        held.emplace_back(code, std::vector<uint8_t>(input, input + input_length));
+    }
+    void Flush() override {
+        for (const auto& [code, input] : held) {
+            uint32_t returned = 0;
+            IoControl(code, input.data(), static_cast<uint32_t>(input.size()), nullptr, 0,
+                      &returned);
+        }
+        held.clear();
+    }
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> held;
+};
+
+// Held-back writes reach the port before the port lock is released for good (another program
+// may take it next), not at every nested release; a write made without the lock goes at once.
+TEST_F(RegisterAccessTest, HeldBackWritesReachThePortBeforeTheOutermostUnlock) {
+    HoldingPort holding;
+    holding.instruments[0] = port.instruments[0];
+    AttachZulepbDevice(&holding);
+    {
+        InstrumentLockGuard outer;
+        {
+            InstrumentLockGuard inner;
+            WriteRegister(TimebaseReg, 7);
+        }
+        EXPECT_EQ(holding.held.size(), 2u) << "a nested release keeps them";
+        EXPECT_TRUE(holding.writes.empty());
+        WriteRegister(TriggerReg, 9);
+    }
+    EXPECT_TRUE(holding.held.empty());
+    EXPECT_THAT(holding.writes, ElementsAre(PortWrite{3, 0x03}, PortWrite{4, 7},
+                                            PortWrite{3, 0x04}, PortWrite{4, 9}));
+    WriteRegister(ControlReg, 0x20);
+    SelectRegister(SerialReg);
+    EXPECT_TRUE(holding.held.empty()) << "writes without the lock are not held";
+    EXPECT_EQ(holding.writes.size(), 7u);
+    AttachZulepbDevice(&port);
+}
+
 } // namespace
 } // namespace k740::test

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -21,6 +22,7 @@ namespace {
 struct Request {
     uint32_t code, input_length, output_length, preset_length;
     std::vector<uint8_t> input, preset;
+    int following_bytes = 0; // bytes already sent behind this request when it was read
 };
 
 // What the scripted service does with one request: send these bytes, then go on or hang up.
@@ -90,6 +92,7 @@ private:
                 if (!ReadAll(fd, r.input.data(), r.input.size()) ||
                     !ReadAll(fd, r.preset.data(), r.preset.size()))
                     break;
+                ioctl(fd, FIONREAD, &r.following_bytes);
                 requests.push_back(r);
                 const Answer answer = script_(r);
                 if (!answer.bytes.empty() &&
@@ -155,6 +158,37 @@ TEST(SocketClient, RequestsTravelInTheWireForm) {
     EXPECT_EQ(fpga.code, kRequestLoadFpga);
     EXPECT_EQ(fpga.input_length, 0u);
     EXPECT_EQ(fpga.preset, configuration);
+    EXPECT_EQ(server.Connections(), 1);
+}
+
+// Register writes are posted: they go out in one message with the next read, in order, and their
+// replies are taken before the read's, so a failed write fails nothing else; Flush sends what is
+// held and returns once the service has answered it.
+TEST(SocketClient, PostedWritesTravelWithTheNextReadInOneMessage) {
+    ScriptedServer server([](const Request& r) {
+        if (r.output_length == 1)
+            return Reply(true, {0x5A});
+        return Reply(GetU32(r.input.data() + 8) != 0x66, {});
+    });
+    ZulepbSocketClient client(server.Path());
+    EppBackend epp(client);
+    epp.WriteAddress(0x51);
+    epp.WriteData(0x66);
+    epp.WriteData(0x67);
+    EXPECT_EQ(epp.ReadData(), 0x5A);
+    EXPECT_EQ(epp.ReadData(), 0x5A) << "the stream stays in step";
+    ASSERT_EQ(server.requests.size(), 5u);
+    const uint32_t values[] = {0x51, 0x66, 0x67};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(GetU32(server.requests[i].input.data() + 8), values[i]);
+    // Two more writes of 28 bytes and the read of 25 had been sent with the first write.
+    EXPECT_EQ(server.requests[0].following_bytes, 28 + 28 + 25);
+    EXPECT_EQ(server.requests[4].following_bytes, 0);
+
+    epp.WriteData(0x68);
+    epp.Flush();
+    ASSERT_EQ(server.requests.size(), 6u);
+    EXPECT_EQ(GetU32(server.requests[5].input.data() + 8), 0x68u);
     EXPECT_EQ(server.Connections(), 1);
 }
 
