@@ -30,6 +30,9 @@ constexpr double kHysteresis[3] = {0.5, 0.5, 0.05};
 constexpr double kPointsPerPeriod = 64.0;
 // A search that lags further behind than this many points skips ahead.
 constexpr double kMaxSearchPoints = 1 << 18;
+// Inputs without a periodic part switch the comparators only when the threshold moves: the
+// search may look that far ahead at once.
+constexpr int64_t kSkipWithoutPeriod = 1 << 18;
 
 bool Rising(uint8_t bits, int source) {
     const SourceBits& s = kSourceBits[source];
@@ -152,11 +155,20 @@ double AcquisitionEngine::SearchStep(const AnalogInputs& inputs) const {
     return std::max(step, 1e-10);
 }
 
-double AcquisitionEngine::InputValue(int source, double t, const AnalogInputs& inputs) {
-    if (source == kSourceExternal) {
-        return external_.Periodic(t, false) + external_.Mean(false) + external_.Random();
-    }
-    return ChannelCounts(source, t, inputs);
+AcquisitionEngine::ComparatorInput AcquisitionEngine::MakeComparatorInput(
+    int source, const AnalogInputs& inputs) {
+    if (source == kSourceExternal)
+        return {&external_, false, 1.0, external_.Mean(false), 1.0};
+    const FrontEnd& fe = inputs.channels[source];
+    SignalSource& signal = sources_[source];
+    const bool comp = inputs.compensation_on;
+    const double mean = fe.AcCoupled() ? 0.0 : signal.Mean(comp);
+    return {&signal, comp, fe.Response(signal.Frequency(comp)) * fe.CountsPerVolt(),
+            fe.Counts(mean), fe.NoiseFactor() * fe.CountsPerVolt()};
+}
+
+double AcquisitionEngine::ComparatorInput::Value(double t) const {
+    return offset + gain * source->Periodic(t, compensation_on) + noise_gain * source->Random();
 }
 
 void AcquisitionEngine::Search(double until, const AnalogInputs& inputs) {
@@ -170,63 +182,124 @@ void AcquisitionEngine::Search(double until, const AnalogInputs& inputs) {
         searched_ = until - kMaxSearchPoints * step;
         comparators_ = {};
     }
-    const bool second_enabled = setup_.second_trigger & kAnySource;
-    double threshold[3] = {inputs.channels[0].TriggerCounts(), inputs.channels[1].TriggerCounts(),
-                           kExternalThresholdVolts};
+    SearchPass pass{{}, {inputs.channels[0].TriggerCounts(), inputs.channels[1].TriggerCounts(),
+                         kExternalThresholdVolts},
+                    bits, step};
+    for (int s = 0; s < 3; ++s) {
+        if (bits & kSourceBits[s].on)
+            pass.inputs[s] = MakeComparatorInput(s, inputs);
+    }
     // The comparator points lie on a grid fixed in time, so that a signal with a period of whole
     // steps triggers at the same phase on every record.
     auto k = static_cast<int64_t>(std::floor(searched_ / step)) + 1;
-    for (double t = static_cast<double>(k) * step; t <= until;
-         t = static_cast<double>(++k) * step) {
-        bool rising_edge[3] = {}, falling_edge[3] = {}, above_before[3] = {};
-        double value[3] = {};
-        for (int s = 0; s < 3; ++s) {
-            if (!(bits & kSourceBits[s].on))
-                continue;
-            Comparator& c = comparators_[s];
-            value[s] = InputValue(s, t, inputs);
-            if (!c.known) {
-                c.known = true;
-                c.above = value[s] > threshold[s];
-                c.last = value[s];
-                above_before[s] = c.above;
-                continue;
-            }
-            above_before[s] = c.above;
-            if (value[s] > threshold[s] + kHysteresis[s])
-                rising_edge[s] = !c.above;
-            else if (value[s] < threshold[s] - kHysteresis[s])
-                falling_edge[s] = c.above;
+    const auto last = static_cast<int64_t>(std::floor(until / step));
+    const int64_t stride = SkipStride(step, inputs);
+    while (k <= last) {
+        // Between two points a signal period / kPointsPerPeriod apart a comparator switches at
+        // most once, so when none would switch at the far point the points before it hold no edge
+        // and need not be looked at one by one.
+        const int64_t ahead = std::min(k + stride - 1, last);
+        if (ahead > k && !AnyComparatorSwitches(pass, static_cast<double>(ahead) * step)) {
+            searched_ = static_cast<double>(ahead) * step;
+            k = ahead + 1;
+            continue;
         }
-        const bool main_fires =
-            ConditionFires(setup_.main_trigger, rising_edge, falling_edge, above_before);
-        const bool second_fires =
-            second_enabled &&
-            ConditionFires(setup_.second_trigger, rising_edge, falling_edge, above_before);
-        // The exact crossing of the first edge, interpolated between the two comparator points.
-        double crossing = t;
-        for (int s = 0; s < 3; ++s) {
-            Comparator& c = comparators_[s];
-            if ((rising_edge[s] || falling_edge[s]) && crossing == t && value[s] != c.last) {
-                const double f = (threshold[s] - c.last) / (value[s] - c.last);
-                crossing = t - step + step * std::clamp(f, 0.0, 1.0);
-            }
-            if (rising_edge[s])
-                c.above = true;
-            if (falling_edge[s])
-                c.above = false;
-            c.last = value[s];
-        }
-        searched_ = t;
-        if (second_fires) {
-            second_seen_ = true;
-            main_edges_ = 0;
-        }
-        if (main_fires && AcceptMainEdge(crossing)) {
-            Trigger(crossing);
-            return;
+        for (; k <= ahead; ++k) {
+            if (SearchPoint(pass, static_cast<double>(k) * step))
+                return;
         }
     }
+}
+
+int64_t AcquisitionEngine::SkipStride(double step, const AnalogInputs& inputs) const {
+    double fastest = 0;
+    const uint8_t bits = setup_.main_trigger | setup_.second_trigger;
+    for (int s = 0; s < 3; ++s) {
+        if (!(bits & kSourceBits[s].on))
+            continue;
+        const SignalSource& source = s == kSourceExternal ? external_ : sources_[s];
+        // A random part switches the comparators at any time: look at every point.
+        if (source.NoisePeak() > 0)
+            return 1;
+        fastest = std::max(fastest, source.Frequency(inputs.compensation_on));
+    }
+    if (!(fastest > 0))
+        return kSkipWithoutPeriod;
+    const double points = 1.0 / (fastest * kPointsPerPeriod * step);
+    return std::max<int64_t>(1, static_cast<int64_t>(std::min(points, kMaxSearchPoints)));
+}
+
+bool AcquisitionEngine::AnyComparatorSwitches(SearchPass& pass, double t) {
+    for (int s = 0; s < 3; ++s) {
+        if (!(pass.bits & kSourceBits[s].on))
+            continue;
+        Comparator& c = comparators_[s];
+        const double value = pass.inputs[s].Value(t);
+        if (!c.known || (c.above ? value < pass.threshold[s] - kHysteresis[s]
+                                 : value > pass.threshold[s] + kHysteresis[s]))
+            return true;
+        pass.skipped_value[s] = value;
+    }
+    // Nothing switches: the far point becomes the last point looked at.
+    for (int s = 0; s < 3; ++s) {
+        if (pass.bits & kSourceBits[s].on)
+            comparators_[s].last = pass.skipped_value[s];
+    }
+    return false;
+}
+
+bool AcquisitionEngine::SearchPoint(SearchPass& pass, double t) {
+    const bool second_enabled = setup_.second_trigger & kAnySource;
+    const double* threshold = pass.threshold;
+    bool rising_edge[3] = {}, falling_edge[3] = {}, above_before[3] = {};
+    double value[3] = {};
+    for (int s = 0; s < 3; ++s) {
+        if (!(pass.bits & kSourceBits[s].on))
+            continue;
+        Comparator& c = comparators_[s];
+        value[s] = pass.inputs[s].Value(t);
+        if (!c.known) {
+            c.known = true;
+            c.above = value[s] > threshold[s];
+            c.last = value[s];
+            above_before[s] = c.above;
+            continue;
+        }
+        above_before[s] = c.above;
+        if (value[s] > threshold[s] + kHysteresis[s])
+            rising_edge[s] = !c.above;
+        else if (value[s] < threshold[s] - kHysteresis[s])
+            falling_edge[s] = c.above;
+    }
+    const bool main_fires =
+        ConditionFires(setup_.main_trigger, rising_edge, falling_edge, above_before);
+    const bool second_fires =
+        second_enabled &&
+        ConditionFires(setup_.second_trigger, rising_edge, falling_edge, above_before);
+    // The exact crossing of the first edge, interpolated between the two comparator points.
+    double crossing = t;
+    for (int s = 0; s < 3; ++s) {
+        Comparator& c = comparators_[s];
+        if ((rising_edge[s] || falling_edge[s]) && crossing == t && value[s] != c.last) {
+            const double f = (threshold[s] - c.last) / (value[s] - c.last);
+            crossing = t - pass.step + pass.step * std::clamp(f, 0.0, 1.0);
+        }
+        if (rising_edge[s])
+            c.above = true;
+        if (falling_edge[s])
+            c.above = false;
+        c.last = value[s];
+    }
+    searched_ = t;
+    if (second_fires) {
+        second_seen_ = true;
+        main_edges_ = 0;
+    }
+    if (main_fires && AcceptMainEdge(crossing)) {
+        Trigger(crossing);
+        return true;
+    }
+    return false;
 }
 
 bool AcquisitionEngine::AcceptMainEdge(double t) {
@@ -261,17 +334,6 @@ void AcquisitionEngine::Trigger(double t) {
     current_.valid = true;
     complete_at_ = t + (current_.count - current_.pre + current_.offset) * current_.period;
     state_ = State::Triggered;
-}
-
-double AcquisitionEngine::ChannelCounts(int channel, double t, const AnalogInputs& inputs) {
-    const FrontEnd& fe = inputs.channels[channel];
-    SignalSource& source = sources_[channel];
-    const bool comp = inputs.compensation_on;
-    double volts = source.Periodic(t, comp) * fe.Response(source.Frequency(comp));
-    if (!fe.AcCoupled())
-        volts += source.Mean(comp);
-    volts += source.Random() * fe.NoiseFactor();
-    return fe.Counts(volts);
 }
 
 void AcquisitionEngine::SampleChannel(int channel, double t0, double dt, int count, uint8_t* out,

@@ -88,13 +88,38 @@ private:
         double last = 0;
     };
 
+    // What one comparator sees, with all that stays the same during a search worked out once:
+    // offset + gain * periodic part + noise_gain * random part, in counts on the channels and in
+    // volts on the external input.
+    struct ComparatorInput {
+        SignalSource* source = nullptr;
+        bool compensation_on = false;
+        double gain = 0;
+        double offset = 0;
+        double noise_gain = 0;
+        double Value(double t) const;
+    };
+    // One search: the comparator inputs and thresholds, the enabled sources and the point step.
+    struct SearchPass {
+        std::array<ComparatorInput, 3> inputs;
+        double threshold[3];
+        uint8_t bits;
+        double step;
+        double skipped_value[3] = {};
+    };
+
     void Advance(double t, const AnalogInputs& inputs);
     void Search(double until, const AnalogInputs& inputs);
     double SearchStep(const AnalogInputs& inputs) const;
+    // How many points the search may pass over with one look at the last of them.
+    int64_t SkipStride(double step, const AnalogInputs& inputs) const;
+    ComparatorInput MakeComparatorInput(int source, const AnalogInputs& inputs);
+    // Whether any comparator would switch at t; when none would, t becomes the last point seen.
+    bool AnyComparatorSwitches(SearchPass& pass, double t);
+    // The comparators at one point; true when the record triggered there.
+    bool SearchPoint(SearchPass& pass, double t);
     bool AcceptMainEdge(double t);
     void Trigger(double t);
-    double ChannelCounts(int channel, double t, const AnalogInputs& inputs);
-    double InputValue(int source, double t, const AnalogInputs& inputs);
     // Converter values of one channel at t0, t0 + dt, ... (count of them), written to
     // out[0], out[stride], ...
     void SampleChannel(int channel, double t0, double dt, int count, uint8_t* out, size_t stride,

@@ -2,6 +2,7 @@
 #include "virtual-instrument/signal_source.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <numeric>
@@ -25,6 +26,31 @@ constexpr ShapeName kShapeNames[] = {
 };
 
 constexpr double kPicosecondsPerSecond = 1e12;
+// Points of one sine period in the table the sine is interpolated from. Linear interpolation
+// between them is off by at most (pi / kSinePoints)^2 / 2 of the amplitude, 3e-7: far below one
+// converter level at any range. A multiple of 4, so the peaks and zeros are table points.
+constexpr int kSinePoints = 4096;
+
+// sin(2 pi i / kSinePoints) for i = 0..kSinePoints, the last point closing the period.
+const std::array<double, kSinePoints + 1>& SineTable() {
+    static const auto table = [] {
+        std::array<double, kSinePoints + 1> t{};
+        for (int i = 0; i <= kSinePoints; ++i)
+            t[static_cast<size_t>(i)] = std::sin(2.0 * std::numbers::pi * i / kSinePoints);
+        t[kSinePoints] = t[0];
+        return t;
+    }();
+    return table;
+}
+
+// sin(2 pi phase) for phase in [0, 1), from the table.
+double TableSine(double phase) {
+    const double at = phase * kSinePoints;
+    const auto i = std::min(static_cast<int>(at), kSinePoints - 1);
+    const double f = at - i;
+    const auto& t = SineTable();
+    return t[static_cast<size_t>(i)] + f * (t[static_cast<size_t>(i) + 1] - t[static_cast<size_t>(i)]);
+}
 constexpr double kTimeWrapSeconds = 1e6;
 constexpr double kTimeWrapPicoseconds = kTimeWrapSeconds * kPicosecondsPerSecond;
 
@@ -91,7 +117,7 @@ double SignalSource::AtPhase(double phase, bool compensation_on) const {
     const SignalSettings& s = settings_;
     switch (s.shape) {
     case SignalShape::Sine:
-        return s.amplitude * std::sin(2.0 * std::numbers::pi * phase);
+        return s.amplitude * TableSine(phase);
     case SignalShape::Square:
         return phase < 0.5 ? s.amplitude : -s.amplitude;
     case SignalShape::Triangle:
