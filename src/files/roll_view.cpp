@@ -25,7 +25,11 @@ void TRollView::SetSamplesPerPixel(int samplesPerPixel) {
     samplesPerPixel_ = std::max(samplesPerPixel, 1);
 }
 
+// A column may span several blocks: its accumulators start again only for a new mode.
 void TRollView::SetPeakMode(int mode) {
+    if (mode == peakMode_) {
+        return;
+    }
     peakMode_ = mode;
     ResetAccumulator(0);
     ResetAccumulator(1);

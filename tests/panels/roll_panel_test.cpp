@@ -153,6 +153,32 @@ TEST_F(RollPanelTest, ChartIsDrawnAsTheDisplayIsSetUp) {
         << "a lost block draws a gap line";
 }
 
+TEST_F(RollPanelTest, ColumnSpanningBlocksKeepsTheirPeak) {
+    timeBase_ = 12;
+    panel_.SpeedMoved(10); // five samples per column
+    panel_.ModeSwitch().Toggle();
+    channelOn_[1] = false;
+    const Rgb traceA = Colour(ColourSlot::TraceA);
+    const struct {
+        int peakMode;
+        std::vector<uint8_t> first, second; // one column: 3 samples, then 2
+        int value, lastBlockValue;
+    } cases[] = {
+        {0, {10, 250, 10}, {10, 10}, 250, 10},
+        {2, {200, 5, 200}, {200, 200}, 5, 200},
+        {1, {0, 0, 250}, {0, 0}, 50, 0},
+    };
+    for (const auto& c : cases) {
+        display_.SetPeakMode(c.peakMode);
+        // The step hands the blocks over one by one; the panel looks at the peak mode each time.
+        panel_.Sink(c.first.data(), c.first.data(), 3, false);
+        panel_.Sink(c.second.data(), c.second.data(), 2, false);
+        const Raster& picture = display_.Picture();
+        EXPECT_EQ(picture.PixelAt(499, 255 - c.value), traceA) << "mode " << c.peakMode;
+        EXPECT_NE(picture.PixelAt(499, 255 - c.lastBlockValue), traceA) << "mode " << c.peakMode;
+    }
+}
+
 std::string Repeat(const std::string& piece, int times) {
     std::string text;
     for (int i = 0; i < times; ++i) {
