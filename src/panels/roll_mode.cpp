@@ -61,14 +61,24 @@ void RollMode::Leave() {
     host_.Repaint();
 }
 
+void RollMode::ShowSpeed(int timeBase) {
+    view_.SetSamplesPerPixel(RollSamplesPerPixel(timeBase, speed_));
+    host_.ShowRollRate(view_.SamplesPerPixel());
+}
+
 void RollMode::SpeedChanged(int speed) {
     speed_ = std::clamp(speed, 0, kRollSpeedLimit);
     const int timeBase = host_.TimeBasePosition();
-    view_.SetSamplesPerPixel(RollSamplesPerPixel(timeBase, speed_));
-    host_.ShowRollRate(view_.SamplesPerPixel());
+    ShowSpeed(timeBase);
     if (timeBase < speed_) {
         host_.MoveTimeBase(speed_);
     }
+}
+
+void RollMode::FollowTimeBase() {
+    const int timeBase = host_.TimeBasePosition();
+    speed_ = std::clamp(std::min(speed_, timeBase), 0, kRollSpeedLimit);
+    ShowSpeed(timeBase);
 }
 
 void RollMode::Sink(const uint8_t* a, const uint8_t* b, int n, bool lost) {

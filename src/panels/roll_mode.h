@@ -49,8 +49,10 @@ public:
     void Leave();
     bool Active() const { return active_; }
 
-    // The roll speed scroll bar (0..15) moved; also run whenever the time base changes.
+    // The roll speed scroll bar (0..15) moved: a speed above the time base moves the bar up.
     void SpeedChanged(int speed);
+    // The time base changed: a speed above it comes down to it, and the rate is worked out again.
+    void FollowTimeBase();
     int Speed() const { return speed_; }
 
     // One block of the acquisition step; lost when the step reported it discarded.
@@ -68,6 +70,8 @@ public:
 
 private:
     void OpenRecording();
+    // The chart's samples per pixel and the read-out's rate for the speed at this time base.
+    void ShowSpeed(int timeBase);
 
     RollModeHost& host_;
     TRollView& view_;

@@ -50,8 +50,8 @@ public:
     // The roll speed bar (0..15) moved.
     void SpeedMoved(int speed) { mode_.SpeedChanged(speed); }
     int Speed() const { return mode_.Speed(); }
-    // The time base changed in roll mode: the speed is worked out again.
-    void FollowTimeBase() { mode_.SpeedChanged(mode_.Speed()); }
+    // The time base changed in roll mode: a speed above it comes down to it.
+    void FollowTimeBase() { mode_.FollowTimeBase(); }
 
     bool Recording() const { return ticked_; }
     void SetRecording(bool ticked) { ticked_ = ticked; }

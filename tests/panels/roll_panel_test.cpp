@@ -131,6 +131,25 @@ TEST_F(RollPanelTest, SpeedFollowsTheTimeBase) {
     EXPECT_EQ(rate_, 1);
 }
 
+TEST_F(RollPanelTest, TimeBaseBelowTheSpeedBringsTheSpeedDown) {
+    timeBase_ = 14;
+    panel_.SpeedMoved(14);
+    calls_.clear();
+    // The user moved the bar down to 9: the speed follows and the bar stays where it was put.
+    timeBase_ = 9;
+    panel_.FollowTimeBase();
+    EXPECT_EQ(panel_.Speed(), 9);
+    EXPECT_EQ(timeBase_, 9);
+    EXPECT_TRUE(calls_.empty()) << calls_.front();
+    EXPECT_EQ(rate_, 1);
+    // Up again: the speed stays, the rate grows with the time base ((21 - 11) mod 3 = 1: entry 3
+    // of the 1, 2, 5 series).
+    timeBase_ = 11;
+    panel_.FollowTimeBase();
+    EXPECT_EQ(panel_.Speed(), 9);
+    EXPECT_EQ(rate_, 5);
+}
+
 TEST_F(RollPanelTest, ChartIsDrawnAsTheDisplayIsSetUp) {
     panel_.SpeedMoved(12); // one sample per column
     panel_.ModeSwitch().Toggle();

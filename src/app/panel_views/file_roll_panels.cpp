@@ -83,6 +83,9 @@ void FileRollPanels::SaveRecord() {
 
 void FileRollPanels::FollowTimeBase() {
     roll_->FollowTimeBase();
+    if (rollView_) {
+        rollView_->Show();
+    }
 }
 
 void FileRollPanels::EndRollMode() {
