@@ -130,6 +130,11 @@ void ReadoutModel::StoreCursor(int slot, int value) {
     }
 }
 
+void ReadoutModel::SetViewOffset(int pixels) {
+    viewOffset_ = pixels;
+    RecomputeTimeReadings();
+}
+
 void ReadoutModel::SetRollSamplesPerPixel(int n) {
     rollSamplesPerPixel_ = n;
     RecomputeRollV1Time();

@@ -46,7 +46,8 @@ public:
     void SetTimeBase(int index, int zoom, bool roll);
     void StoreCursor(int slot, int value);
     void SetRollSamplesPerPixel(int n);
-    void SetViewOffset(int pixels) { viewOffset_ = pixels; }
+    // Pixels by which the shown part of the memory starts after sample 0.
+    void SetViewOffset(int pixels);
     // Set by the cursor switches; take effect at the next recomputation.
     void SetReadingFlags(int channel, bool reference, bool difference);
     void SetTimeFlags(bool v1Time, bool timeDifference, bool frequency);

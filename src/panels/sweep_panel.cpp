@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "display/readout.h"
 #include "display/tdisplay.h"
 #include "panels/edit_text.h"
 #include "panels/time_base_bar.h"
@@ -96,6 +97,10 @@ void SweepScroll::SetPosition(int position) {
         display_.MarkMemoryWindow(position_, offset_ == kSweepNoZoom ? 0 : offset_);
     }
     display_.SetScroll(ViewStart(), false);
+    if (readout_ != nullptr) {
+        // The display's columns are zoom samples wide.
+        readout_->SetViewOffset(ViewStart() / zoom_);
+    }
     hooks_.ShowViewLength(display_.BlocksToRead() * 512 / zoom_);
 }
 
@@ -141,8 +146,9 @@ void SweepScroll::SetStartAtEnd(bool on) {
 
 // ---- panel ----
 
-SweepPanel::SweepPanel(TDisplay& display, TimeBaseBar& timeBase, SweepHooks& hooks)
-    : display_(display), timeBase_(timeBase), hooks_(hooks), scroll_(display, hooks) {
+SweepPanel::SweepPanel(TDisplay& display, TimeBaseBar& timeBase, SweepHooks& hooks,
+                       ReadoutModel* readout)
+    : display_(display), timeBase_(timeBase), hooks_(hooks), scroll_(display, hooks, readout) {
     bSweep_.SetAction([this] { OnBSweep(); });
     plus_.SetAction([this] { OnStepPlus(); });
     minus_.SetAction([this] { OnStepMinus(); });

@@ -10,6 +10,7 @@
 
 namespace k740 {
 
+class ReadoutModel;
 class TDisplay;
 class TimeBaseBar;
 
@@ -37,7 +38,9 @@ class SweepScroll {
 public:
     enum class Notification { LineUp, LineDown, PageUp, PageDown, Top, Bottom, ThumbPosition };
 
-    SweepScroll(TDisplay& display, SweepHooks& hooks) : display_(display), hooks_(hooks) {}
+    // `readout` may be null (not built yet); its V1 time counts from the start of memory.
+    SweepScroll(TDisplay& display, SweepHooks& hooks, ReadoutModel* readout)
+        : display_(display), hooks_(hooks), readout_(readout) {}
 
     // The bar's set-up: at its end when the start-at-end flag is on, else at 0.
     void SetUp();
@@ -61,6 +64,7 @@ private:
 
     TDisplay& display_;
     SweepHooks& hooks_;
+    ReadoutModel* readout_;
     int zoom_ = 1;
     int offset_ = 0;
     int position_ = 0;
@@ -69,7 +73,7 @@ private:
 
 class SweepPanel final : public SettingsReceiver {
 public:
-    SweepPanel(TDisplay& display, TimeBaseBar& timeBase, SweepHooks& hooks);
+    SweepPanel(TDisplay& display, TimeBaseBar& timeBase, SweepHooks& hooks, ReadoutModel* readout);
 
     // Set-up in construction order: the B-sweep's keys, the scroll bar, peak switch 1 on.
     void SetUp();

@@ -169,6 +169,29 @@ TEST_F(TimeTriggerTest, ScrollNotificationsMoveByTheZoom) {
     EXPECT_EQ(hooks_.viewLength, display_->BlocksToRead() * 512 / 4);
 }
 
+TEST_F(TimeTriggerTest, V1TimeCountsFromTheStartOfMemory) {
+    Store("SCOPE.INI", "[Sweep]\nB_Sweep=On\nSweep_Step=4\n");
+    Build();
+    bar_->MoveTo(0); // 50 ms/div unzoomed: one sample is 1 ms, a column of the 1:16 view 4 ms
+    readout_.SetTimeFlags(true, false, false);
+    readout_.StoreCursor(kCursorV1, 100);
+    const struct {
+        int thumb;
+        const char* v1;
+    } cases[] = {
+        {0, "400.0 ms"},
+        {4000, "4.400 s"},  // 1000 columns scrolled
+        {32000, "30.40 s"}, // the view ends with the memory: 7500 columns scrolled
+    };
+    for (const auto& c : cases) {
+        sweep_->Scroll().Notify(SweepScroll::Notification::ThumbPosition, c.thumb);
+        EXPECT_EQ(readout_.Control(kControlTimeTexts + kV1Time)->text, c.v1) << c.thumb;
+    }
+    // The whole memory in view starts at sample 0 wherever the bar stands.
+    sweep_->ToggleBSweep();
+    EXPECT_EQ(readout_.Control(kControlTimeTexts + kV1Time)->text, "6.400 s");
+}
+
 TEST_F(TimeTriggerTest, UnzoomedScrollMarksTheWindowTheStepWouldShow) {
     Store("SCOPE.INI", "[Sweep]\nB_Sweep=Off\nSweep_Step=8\n");
     Build();

@@ -160,7 +160,7 @@ protected:
         bar_.reset();
         display_ = std::make_unique<TDisplay>(displayHost_.Links(), colours_, DisplayPositions{});
         bar_ = std::make_unique<TimeBaseBar>(instrument_, hooks_, roll_, &readout_, display_.get());
-        sweep_ = std::make_unique<SweepPanel>(*display_, *bar_, hooks_);
+        sweep_ = std::make_unique<SweepPanel>(*display_, *bar_, hooks_, &readout_);
         trigger_ =
             std::make_unique<TriggerPanel>(instrument_, hooks_, *display_, *bar_, sweep_->Scroll());
         if (setUp) {
