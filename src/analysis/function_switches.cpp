@@ -49,6 +49,10 @@ bool FunctionSwitches::Assign(int n, int channel) {
     on_[n] = true;
     channel_[n] = channel;
     if (n == fn::kMultiWave) {
+        // Through the line switch, so that its face, shape prediction and key follow.
+        if (panels_.LineSwitchOn()) {
+            panels_.SetLineSwitch(false);
+        }
         display_.UseCopyDraw(channel);
     }
     if (!display_.ChannelShown(channel)) {

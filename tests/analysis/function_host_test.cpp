@@ -98,7 +98,11 @@ struct Panels : FunctionPanels {
         }
     }
     bool LineSwitchOn() const override { return line; }
-    void SetLineSwitch(bool on) override { line = on; }
+    // As the line switch does: its own state and the display's line mode.
+    void SetLineSwitch(bool on) override {
+        line = on;
+        display->SetLineMode(on);
+    }
     bool VerticalCursorSwitchOn() const override { return cursorV; }
     void SetVerticalCursorSwitch(bool on) override { cursorV = on; }
     void StartFft() override { ++fftStarts; }
@@ -252,10 +256,11 @@ TEST(FunctionSwitches, XYSwitchesLinesOffAndMultiWaveDrawsByCopy) {
     f.switches.Released(fn::kXY, 3);
     EXPECT_FALSE(f.panels.line);
 
-    f.display.SetLineMode(true);
+    f.panels.SetLineSwitch(true);
     f.switches.Released(fn::kMultiWave, 1);
     EXPECT_TRUE(f.display.CopyDraw(1));
     EXPECT_FALSE(f.display.LineMode());
+    EXPECT_FALSE(f.panels.line) << "the line switch itself goes off";
     f.switches.Released(fn::kMultiWave, 1);
     EXPECT_FALSE(f.display.CopyDraw(1));
 }
