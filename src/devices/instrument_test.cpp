@@ -29,7 +29,7 @@ void ApplyTestSetUp(TestSetUpPanel& panel) {
         panel.SetState(kControlShielding[channel], 0);
     }
     for (int channel = 0; channel < 2; ++channel) {
-        panel.SetState(kControlProbeRatio[channel], 1);
+        panel.SetPosition(kControlProbeRatio[channel], 1); // 1:10
     }
     for (int channel = 0; channel < 2; ++channel) {
         panel.SetState(kControlCoupling[channel], 1);

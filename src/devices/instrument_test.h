@@ -22,6 +22,8 @@ public:
     virtual void SetState(int id, int state) = 0;
     // A switch's click.
     virtual void Toggle(int id) = 0;
+    // A three-position switch reaches the position through its click action.
+    virtual void SetPosition(int id, int position) = 0;
     // An edit gets the value and applies it.
     virtual void ApplyEdit(int id, double value) = 0;
     // A drop-down list selects the item.

@@ -467,6 +467,13 @@ TEST(InstrumentTestSetUp, ReachesTheTimeBaseBarAndTheTriggerPanelsConstants) {
     ASSERT_NE(counter, nullptr);
     EXPECT_EQ(filter->text().toStdString(), trigger.FilterConstant().text);
     EXPECT_EQ(counter->text().toStdString(), "100");
+    // The probes stand at 1:10, also after a second run.
+    for (int run = 1; run <= 2; ++run) {
+        for (int channel = 0; channel < 2; ++channel) {
+            EXPECT_EQ(window.Vertical()->Probe(channel), 1) << "run " << run << ", " << channel;
+        }
+        ApplyTestSetUp(commands);
+    }
     InstrumentShutDown();
 }
 

@@ -126,6 +126,12 @@ void DeviceCommands::Toggle(int id) {
     }
 }
 
+void DeviceCommands::SetPosition(int id, int position) {
+    if (auto* control = ControlById<TSwitch>(&mainWindow_.Window(), id)) {
+        control->SetPosition(position);
+    }
+}
+
 void DeviceCommands::ApplyEdit(int id, double value) {
     if (auto* edit = ControlById<TXEdit>(&mainWindow_.Window(), id)) {
         edit->SetValue(static_cast<int>(value));

@@ -38,6 +38,7 @@ public:
     void SetNextTriggerMode(int mode) override;
     void SetState(int id, int state) override;
     void Toggle(int id) override;
+    void SetPosition(int id, int position) override;
     void ApplyEdit(int id, double value) override;
     void SelectItem(int id, int item) override;
     bool CompensationGeneratorOn() override;

@@ -58,6 +58,13 @@ void TSwitch::Toggle() {
     update();
 }
 
+void TSwitch::SetPosition(int p) {
+    if (auto* three = dynamic_cast<ThreePositionSwitch*>(model_)) {
+        three->SetPosition(p);
+        update();
+    }
+}
+
 void TSwitch::SetColor(SwitchColour colour) {
     colour_ = colour;
     update();

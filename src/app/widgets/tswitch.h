@@ -27,6 +27,9 @@ public:
     // The click's action, then a repaint.
     void Toggle();
     void SetState(int x) { model_->SetState(x); }
+    // A three-position switch reaches position p through its click action; a switch without
+    // positions is left as it is.
+    void SetPosition(int p);
     QColor Color() const { return colour_.Value(); }
     void SetColor(SwitchColour colour);
     QString Caption() const { return caption_; }
