@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "app/commands/device_commands.h"
 #include "app/panel_views/display_view.h"
@@ -24,6 +25,7 @@
 #include "app/shell/main_frame_window.h"
 #include "app/shell/main_window.h"
 #include "app/startup/shell_flags.h"
+#include "app/widgets/tswitch.h"
 #include "app/widgets/txedit.h"
 #include "devices/instrument_test.h"
 #include "files/data_directory.h"
@@ -475,6 +477,31 @@ TEST(InstrumentTestSetUp, ReachesTheTimeBaseBarAndTheTriggerPanelsConstants) {
         ApplyTestSetUp(commands);
     }
     InstrumentShutDown();
+}
+
+TEST(MainWindowPointer, TheBusyPointerShowsOverTheSwitchesToo) {
+    DeviceRegistry registry;
+    TMainWindow window(registry);
+    window.CreateChildren(DefaultColours());
+    std::vector<const TSwitch*> switches;
+    for (const QWidget* child : window.findChildren<QWidget*>()) {
+        if (const auto* control = dynamic_cast<const TSwitch*>(child)) {
+            switches.push_back(control);
+        }
+    }
+    ASSERT_GT(switches.size(), 40u);
+    window.SetBusyPointer(true);
+    for (const TSwitch* control : switches) {
+        EXPECT_EQ(control->cursor().shape(), Qt::WaitCursor) << control->Id();
+    }
+    EXPECT_EQ(window.DisplayView()->cursor().shape(), Qt::WaitCursor);
+    window.SetBusyPointer(false);
+    for (const TSwitch* control : switches) {
+        EXPECT_EQ(control->cursor().shape(), Qt::ArrowCursor) << control->Id();
+    }
+    EXPECT_EQ(window.DisplayView()->cursor().shape(),
+              PointerById(kPointerDisplay).shape())
+        << "the display has its own pointer back";
 }
 
 } // namespace

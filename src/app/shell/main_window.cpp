@@ -334,6 +334,12 @@ void TMainWindow::ShowChatText() {
 }
 
 void TMainWindow::SetBusyPointer(bool busy) {
+    // The controls have no pointer of their own: they show the one of their top window.
+    if (busy) {
+        window()->setCursor(Qt::WaitCursor);
+    } else {
+        window()->unsetCursor();
+    }
     view_->SetChildCursor(busy ? kPointerHourglass : kPointerArrow);
 }
 

@@ -99,6 +99,10 @@ public:
     MeasuringViews* Measuring() const { return measuring_.get(); }
     FileRollPanels* FileRoll() const { return fileRoll_.get(); }
 
+    // The hourglass over the whole window, switches included, while the remote server works on a
+    // setting (status 10); the arrow, and the display's own pointer, once it is done (status 11).
+    void SetBusyPointer(bool busy) override;
+
     // Applies the cursor read-outs and the grid, which have no panel yet, and sends the time base
     // again.
     void ApplyStoredSettings();
@@ -133,7 +137,6 @@ private:
     void AutoCentreDone(int rangeA, int rangeB) override;
     int ProbeIndex(int channel) const override;
     void ShowChatText() override;
-    void SetBusyPointer(bool busy) override;
     void RollAppend(const uint8_t* a, const uint8_t* b, int count, bool lost) override;
     void RollIdle() override;
 
