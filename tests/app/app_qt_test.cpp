@@ -1,6 +1,7 @@
 // Qt side of the shell (offscreen): the resource library by id, and the display widget, whose
 // watermarks are painted into the display's own picture and shown unchanged, and the instrument
 // test's set-up reaching the time-base bar and the trigger panel's edits.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "analysis/function_library.h"
 #include "app/commands/device_commands.h"
 #include "app/panel_views/display_view.h"
 #include "app/panel_views/time_trigger_panels.h"
@@ -39,6 +41,7 @@
 #include "settings/settings_keys.h"
 #include "support/fake_display_host.h"
 #include "support/qt_test_environment.h"
+#include "texts/texts.h"
 
 namespace k740 {
 namespace {
@@ -502,6 +505,37 @@ TEST(MainWindowPointer, TheBusyPointerShowsOverTheSwitchesToo) {
     EXPECT_EQ(window.DisplayView()->cursor().shape(),
               PointerById(kPointerDisplay).shape())
         << "the display has its own pointer back";
+}
+
+TEST(ReadoutLabels, AFunctionNameTakesTheRowWhileTheReadoutsAreHidden) {
+    void* functions = dlopen(K740FNC_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(functions, nullptr) << dlerror();
+    BindFunctionLibrary(functions);
+    DeviceRegistry registry;
+    TMainWindow window(registry);
+    window.CreateChildren(DefaultColours());
+    ReadoutModel& readout = window.Readout();
+    for (int channel = 0; channel < 2; ++channel) {
+        const int first = kControlChannelTexts[channel];
+        auto* name = ControlById<QLabel>(&window, first);
+        auto* last = ControlById<QLabel>(&window, first + 3);
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(last, nullptr);
+        const QRect place = name->geometry();
+        const int rowEnd = last->geometry().right();
+        for (int n = 1; n <= 10; ++n) {
+            readout.ShowFunctionName(channel, kFunctionIdBase + n);
+            const QString text = name->text();
+            EXPECT_EQ(text, QString::fromUtf8(FunctionTextById(kFunctionIdBase + n)));
+            EXPECT_GE(name->contentsRect().width(), name->fontMetrics().horizontalAdvance(text))
+                << text.toStdString();
+            EXPECT_LE(name->geometry().right(), rowEnd) << "the name stays in its own row";
+            readout.ShowChannel(channel, true);
+            EXPECT_EQ(name->geometry(), place) << "the read-outs back in their places";
+        }
+    }
+    BindFunctionLibrary(nullptr);
+    dlclose(functions);
 }
 
 } // namespace

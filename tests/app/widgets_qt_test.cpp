@@ -205,6 +205,48 @@ TEST(SwitchFaces, ANarrowSwitchShowsItsBitmapAsLargeAsItFits) {
     EXPECT_GT(downInk.firstWidth, downInk.lastWidth);
 }
 
+TEST(SwitchFaces, ACaptionWiderThanItsSwitchIsMadeSmallerNotCut) {
+    // The trigger filter switches of the main template: "TF A" on 28 x 26 pixels, of which 15
+    // are left for the caption beside the indicator.
+    QWidget form;
+    form.setFont(QFont(QStringLiteral("DejaVu Sans"), 7));
+    auto* item = new QPushButton(QStringLiteral("TF A"), &form);
+    item->setObjectName("id5158");
+    item->setGeometry(0, 0, 28, 26);
+    TSwitch s(&form, 5158);
+    const QRect textArea(4, 4, 15, 18);
+    const QImage image = s.grab().toImage();
+    QRect ink;
+    for (int y = textArea.top(); y <= textArea.bottom(); ++y) {
+        for (int x = textArea.left(); x <= textArea.right(); ++x) {
+            if (qGray(image.pixel(x, y)) < 100) {
+                ink |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    ASSERT_FALSE(ink.isEmpty()) << "no caption drawn";
+    EXPECT_GT(ink.left(), textArea.left()) << "cut at the left";
+    EXPECT_LT(ink.right(), textArea.right()) << "cut at the right";
+
+    const struct {
+        QRect area;
+        const char* text;
+        bool sameFont;
+    } cases[] = {
+        {textArea, "TF A", false},
+        {QRect(0, 0, 200, 18), "TF A", true},
+        {QRect(0, 0, 44, 16), "T/div", true},
+    };
+    for (const auto& c : cases) {
+        const CaptionSetting setting = FitCaption(form.font(), c.area, c.text);
+        const QRect needed = QFontMetrics(setting.font).boundingRect(c.area, setting.flags, c.text);
+        EXPECT_LE(needed.width(), c.area.width()) << c.text;
+        EXPECT_LE(needed.height(), c.area.height()) << c.text;
+        EXPECT_EQ(setting.font == form.font(), c.sameFont) << c.text;
+        EXPECT_GE(QFontInfo(setting.font).pixelSize(), kLeastCaptionPixels) << c.text;
+    }
+}
+
 TEST(SwitchFaces, ThreePositionSwitchCyclesItsBitmaps) {
     QWidget parent;
     ThreePositionSwitch model;

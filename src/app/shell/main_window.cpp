@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFontDatabase>
-#include <QLabel>
 #include <QPushButton>
 
 #include "app/cycle/cycle_flags.h"
@@ -16,6 +15,7 @@
 #include "app/panel_views/display_view.h"
 #include "app/panel_views/file_roll_panels.h"
 #include "app/panel_views/measuring_views.h"
+#include "app/panel_views/readout_labels.h"
 #include "app/panel_views/vertical_panel_view.h"
 #include "app/resources/resource_library.h"
 #include "app/startup/hardware_report.h"
@@ -163,12 +163,9 @@ void TMainWindow::ShowBubbleIfIdle() {
 }
 
 void TMainWindow::BindReadoutLabels() {
-    readout_.SetControlListener([this](const ReadoutControl& control) {
-        if (QLabel* label = ControlById<QLabel>(form_, control.id)) {
-            label->setText(QString::fromStdString(control.text));
-            label->setVisible(control.visible);
-        }
-    });
+    readoutLabels_ = std::make_unique<ReadoutLabels>(form_);
+    readout_.SetControlListener(
+        [this](const ReadoutControl& control) { readoutLabels_->Show(control); });
     ShowColours();
 }
 

@@ -25,6 +25,7 @@ class QComboBox;
 namespace k740 {
 
 class FileRollPanels;
+class ReadoutLabels;
 class TDisplayView;
 class TTipix;
 class MeasuringViews;
@@ -154,6 +155,7 @@ private:
     FftCompanion fft_;
     std::unique_ptr<AcquisitionCycle> cycle_;
     ReadoutModel readout_;
+    std::unique_ptr<ReadoutLabels> readoutLabels_;
     // The settings messages reach the controls below; it outlives them.
     SettingsBroadcast broadcast_;
     SettingsCommands settings_;

@@ -14,6 +14,28 @@
 
 namespace k740 {
 
+CaptionSetting FitCaption(const QFont& font, const QRect& area, const QString& text) {
+    constexpr int kOneLine = Qt::AlignCenter | Qt::TextSingleLine;
+    constexpr int kLines = Qt::AlignCenter | Qt::TextWordWrap;
+    const auto fits = [&area, &text](const QFont& f, int flags) {
+        const QRect needed = QFontMetrics(f).boundingRect(area, flags, text);
+        return needed.width() <= area.width() && needed.height() <= area.height();
+    };
+    if (fits(font, kOneLine)) {
+        return {font, kOneLine};
+    }
+    QFont smaller = font;
+    for (int pixels = QFontInfo(font).pixelSize(); pixels >= kLeastCaptionPixels; --pixels) {
+        smaller.setPixelSize(pixels);
+        for (const int flags : {kOneLine, kLines}) {
+            if (fits(smaller, flags)) {
+                return {smaller, flags};
+            }
+        }
+    }
+    return {smaller, kLines};
+}
+
 TSwitch::TSwitch(QWidget* form, int id, SwitchModel* model, SwitchColour colour)
     : TSwitch(form, id, model ? nullptr : std::make_unique<SwitchModel>(), model, colour) {}
 
@@ -171,7 +193,10 @@ void TSwitch::paintEvent(QPaintEvent*) {
         painter.setClipping(false);
     } else {
         painter.setPen(Qt::black);
-        painter.drawText(TextRect(faceArea), Qt::AlignCenter | Qt::TextSingleLine, FaceText());
+        const QRect textArea = TextRect(faceArea);
+        const CaptionSetting setting = FitCaption(painter.font(), textArea, FaceText());
+        painter.setFont(setting.font);
+        painter.drawText(textArea, setting.flags, FaceText());
     }
     DrawIndicator(painter, pressed);
     DrawExtra(painter, face, pressed);

@@ -11,6 +11,16 @@
 
 namespace k740 {
 
+// How a caption is set in its place: on one line when it fits; otherwise broken at its blanks
+// and, while it still does not fit, in a smaller font down to kLeastCaptionPixels. A caption is
+// made smaller rather than cut at the sides ("TF A" on a switch 28 pixels wide).
+struct CaptionSetting {
+    QFont font;
+    int flags;
+};
+constexpr int kLeastCaptionPixels = 6;
+CaptionSetting FitCaption(const QFont& font, const QRect& area, const QString& text);
+
 class TSwitch : public QWidget {
 public:
     // Attaches to the item "id<id>" below form: the switch takes its parent, place, size and
