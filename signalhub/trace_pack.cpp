@@ -1,38 +1,34 @@
-// Deflate at the fastest level, stream kept between blocks; a helper thread for channel B.
+// libdeflate's zlib format at its fastest level, compressor kept between blocks; a helper thread
+// for channel B.
 #include "signalhub/trace_pack.h"
 
 #include <csignal>
+#include <libdeflate.h>
 #include <pthread.h>
-#include <zlib.h>
 
 namespace k740 {
 
-struct TracePacker::Stream {
-    z_stream z{};
-    bool ready = false;
+namespace {
+
+// libdeflate's fastest level that still compresses (level 0 only stores).
+constexpr int kPackLevel = 1;
+
+} // namespace
+
+struct TracePacker::Compressor {
+    libdeflate_compressor* c = libdeflate_alloc_compressor(kPackLevel);
+    ~Compressor() { libdeflate_free_compressor(c); }
 };
 
-TracePacker::TracePacker() : stream_(std::make_unique<Stream>()) {
-    stream_->ready = deflateInit(&stream_->z, Z_BEST_SPEED) == Z_OK;
-}
+TracePacker::TracePacker() : compressor_(std::make_unique<Compressor>()) {}
 
-TracePacker::~TracePacker() {
-    if (stream_->ready)
-        deflateEnd(&stream_->z);
-}
+TracePacker::~TracePacker() = default;
 
 size_t TracePacker::Pack(const uint8_t* plain, size_t count, uint8_t* out, size_t room) {
-    z_stream& z = stream_->z;
-    if (!stream_->ready || deflateReset(&z) != Z_OK)
+    if (compressor_->c == nullptr)
         return 0;
-    z.next_in = const_cast<Bytef*>(plain);
-    z.avail_in = static_cast<uInt>(count);
-    z.next_out = out;
-    z.avail_out = static_cast<uInt>(room);
-    // Input and room are both complete: one call finishes the stream.
-    if (deflate(&z, Z_FINISH) != Z_STREAM_END)
-        return 0;
-    return room - z.avail_out;
+    // 0 when the room is too small, which compressBound's room never is.
+    return libdeflate_zlib_compress(compressor_->c, plain, count, out, room);
 }
 
 RecordPacker::RecordPacker() {

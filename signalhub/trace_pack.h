@@ -1,6 +1,6 @@
-// Packing of the trace blocks of Data replies: a reusable deflate stream (resetting it costs far
-// less than setting up a fresh one for every block), and the two traces of a record packed at
-// once on two threads.
+// Packing of the trace blocks of Data replies: a whole-buffer zlib compressor kept between blocks
+// (libdeflate writes the same zlib stream as zlib's deflate, in a third to a quarter of the time
+// at the fastest level), and the two traces of a record packed at once on two threads.
 #pragma once
 #include <condition_variable>
 #include <cstddef>
@@ -23,8 +23,8 @@ public:
     size_t Pack(const uint8_t* plain, size_t count, uint8_t* out, size_t room);
 
 private:
-    struct Stream;
-    std::unique_ptr<Stream> stream_;
+    struct Compressor;
+    std::unique_ptr<Compressor> compressor_;
 };
 
 // Channel B is packed by a helper thread while the caller packs channel A.

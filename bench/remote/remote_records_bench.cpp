@@ -1,7 +1,7 @@
 // Full-memory records per second: through a signalhub process over loopback, beside the same
 // bytes sent raw over a loopback socket, beside local Data and beside the server's own answer to
-// one Data request; and the client's share of a record (framing, queue, unpacking) beside zlib's
-// own inflate of the same blocks.
+// one Data request; the client's share of a record (framing, queue, unpacking) beside zlib's
+// own inflate of the same blocks; and the server's packing of a record beside zlib's deflate.
 #include "instrument/data.h"
 #include "instrument/instrument_lifecycle.h"
 #include "instrument/instrument_state.h"
@@ -10,6 +10,7 @@
 #include "remote/receive_queue.h"
 #include "remote/remote_client.h"
 #include "signalhub/hub_session.h"
+#include "signalhub/trace_pack.h"
 #include "support/temp_dir.h"
 #include "wire/little_endian.h"
 
@@ -266,8 +267,31 @@ void BM_ZlibInflateOfARecord(benchmark::State& state) {
 }
 BENCHMARK(BM_ZlibInflateOfARecord)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
-// The server's packing of one record's two traces, by deflate strategy.
+// The server's packing of one record's two traces, as signalhub packs them (one packer per
+// channel, timed on this thread alone).
 void BM_ServerPackOfARecord(benchmark::State& state) {
+    PackedRecord record = MakeRecord();
+    TracePacker packers[2];
+    std::vector<uint8_t> packed(kMaxCompressedBlock);
+    size_t packedBytes = 0;
+    for (auto _ : state) {
+        double start = ThreadSeconds();
+        packedBytes = 0;
+        for (int channel = 0; channel < 2; ++channel) {
+            const std::vector<uint8_t>& plain = channel == 0 ? record.plainA : record.plainB;
+            packedBytes +=
+                packers[channel].Pack(plain.data(), plain.size(), packed.data(), packed.size());
+        }
+        state.SetIterationTime(ThreadSeconds() - start);
+    }
+    state.counters["packed_bytes"] = static_cast<double>(packedBytes);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ServerPackOfARecord)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+// zlib's deflate of the same two traces at its fastest level, by strategy: what the server
+// packing is compared with.
+void BM_ZlibDeflateOfARecord(benchmark::State& state) {
     PackedRecord record = MakeRecord();
     int strategy = static_cast<int>(state.range(0));
     std::vector<uint8_t> packed(compressBound(kRecordBytes));
@@ -291,7 +315,7 @@ void BM_ServerPackOfARecord(benchmark::State& state) {
     state.counters["packed_bytes"] = static_cast<double>(packedBytes);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ServerPackOfARecord)
+BENCHMARK(BM_ZlibDeflateOfARecord)
     ->Arg(Z_DEFAULT_STRATEGY)
     ->Arg(Z_HUFFMAN_ONLY)
     ->Arg(Z_RLE)

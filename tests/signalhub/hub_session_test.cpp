@@ -1,6 +1,7 @@
 // The server's request handling in process, on the simulated instrument: framing across reads,
 // replies by the command table, Data replies that unpack, and bytes that are not requests.
 #include "signalhub/hub_session.h"
+#include "signalhub/trace_pack.h"
 
 #include "instrument/instrument_lifecycle.h"
 #include "instrument/instrument_state.h"
@@ -128,6 +129,34 @@ TEST_F(HubSessionTest, DataRepliesCarryBlocksThatUnpackToTheTraces) {
         ASSERT_EQ(uncompress(plain.data(), &size, header + 10 + lengthA, lengthB), Z_OK);
         EXPECT_EQ(size, length);
         EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + length, TraceBufferB));
+    }
+}
+
+// The packer's worst and best cases: bytes that do not compress still fit the block room the
+// protocol allows (zlib's bound of the longest trace) and both unpack with zlib, the client's
+// library, to what was packed.
+TEST(TracePacker, IncompressibleAndFlatTracesFitTheRoomAndUnpackWithZlib) {
+    Bytes noise(kTraceUnpackLimit);
+    uint32_t state = 12345;
+    for (uint8_t& b : noise) {
+        state = state * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(state >> 24);
+    }
+    Bytes flat(kTraceUnpackLimit, 0x80);
+    RecordPacker packer;
+    Bytes outA(kMaxCompressedBlock), outB(kMaxCompressedBlock);
+    RecordPacker::Block a{noise.data(), outA.data(), outA.size()};
+    RecordPacker::Block b{flat.data(), outB.data(), outB.size()};
+    packer.Pack(a, b, kTraceUnpackLimit);
+    ASSERT_GT(a.packed, 0u);
+    ASSERT_GT(b.packed, 0u);
+    EXPECT_LT(b.packed, 200u);
+    for (const auto& [block, plain] : {std::pair{&a, &noise}, std::pair{&b, &flat}}) {
+        Bytes back(kTraceUnpackLimit + 1);
+        uLongf size = back.size();
+        ASSERT_EQ(uncompress(back.data(), &size, block->out, block->packed), Z_OK);
+        back.resize(size);
+        EXPECT_EQ(back, *plain);
     }
 }
 
