@@ -8,9 +8,8 @@
 namespace k740::fft {
 
 namespace {
-constexpr double kTopDbv = 20;
-constexpr double kDbPerDivision = 10;
 constexpr int kDivisionsDown = 10;
+constexpr double kDbPerDivision = kScaleSpanDb / kDivisionsDown;
 constexpr int kDivisionsAcross = 10;
 const QColor kTraceColours[2] = {QColor(0, 255, 0), QColor(255, 255, 0)};
 } // namespace
@@ -43,10 +42,11 @@ QString PeakText(const Spectrum& spectrum, int channel) {
         .arg(spectrum.dbv[peak], 0, 'f', 1);
 }
 
-void SpectrumWindow::SetSpectra(Spectrum a, Spectrum b, QString spanText) {
+void SpectrumWindow::SetSpectra(Spectrum a, Spectrum b, QString spanText, double topDbv) {
     spectra_[0] = std::move(a);
     spectra_[1] = std::move(b);
     spanText_ = std::move(spanText);
+    topDbv_ = topDbv;
     // The legend is also what assistive tools read of the window.
     setAccessibleDescription((PeakText(spectra_[0], 0) + PeakText(spectra_[1], 1)).trimmed());
     paintPending_ = true;
@@ -58,8 +58,13 @@ void SpectrumWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
     const QFontMetrics fm = p.fontMetrics();
+    const auto levelLabel = [this](int division) {
+        return QString("%1 dBV").arg(topDbv_ - division * kDbPerDivision);
+    };
     // Room for the dB labels on the left and half a frequency label on the right.
-    const int left = fm.horizontalAdvance("-80 dBV") + 10;
+    const int left = std::max(fm.horizontalAdvance(levelLabel(0)),
+                              fm.horizontalAdvance(levelLabel(kDivisionsDown))) +
+                     10;
     const int right = fm.horizontalAdvance("999 MHz") / 2 + 6;
     const QRect plot(left, fm.height() + 8, width() - left - right,
                      height() - 3 * fm.height() - 16);
@@ -75,9 +80,8 @@ void SpectrumWindow::paintEvent(QPaintEvent*) {
                       i == 0 || i == kDivisionsDown ? Qt::SolidLine : Qt::DotLine));
         p.drawLine(plot.left(), y, plot.right(), y);
         p.setPen(QColor(170, 170, 170));
-        const QString label = QString("%1 dBV").arg(kTopDbv - i * kDbPerDivision);
         p.drawText(QRect(0, y - fm.height() / 2, plot.left() - 6, fm.height()),
-                   Qt::AlignRight | Qt::AlignVCenter, label);
+                   Qt::AlignRight | Qt::AlignVCenter, levelLabel(i));
     }
     const double nyquist =
         spectra_[0].dbv.empty()
@@ -106,7 +110,7 @@ void SpectrumWindow::paintEvent(QPaintEvent*) {
         const double last = static_cast<double>(s.dbv.size() - 1);
         for (size_t k = 0; k < s.dbv.size(); ++k) {
             const double level =
-                std::clamp((kTopDbv - s.dbv[k]) / (kDbPerDivision * kDivisionsDown), 0.0, 1.0);
+                std::clamp((topDbv_ - s.dbv[k]) / kScaleSpanDb, 0.0, 1.0);
             const QPointF point(plot.left() + plot.width() * (static_cast<double>(k) / last),
                                 plot.top() + plot.height() * level);
             if (k == 0) {

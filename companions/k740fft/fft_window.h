@@ -12,7 +12,8 @@ class SpectrumWindow : public QWidget {
 public:
     SpectrumWindow();
 
-    void SetSpectra(Spectrum a, Spectrum b, QString spanText);
+    // topDbv: the top of the amplitude scale (ScaleTopDbv of the traces' ranges).
+    void SetSpectra(Spectrum a, Spectrum b, QString spanText, double topDbv);
     // A spectrum was handed over and has not been painted yet.
     bool PaintPending() const { return paintPending_; }
 
@@ -22,6 +23,7 @@ protected:
 private:
     Spectrum spectra_[2];
     QString spanText_;
+    double topDbv_ = 20;
     bool paintPending_ = false;
 };
 

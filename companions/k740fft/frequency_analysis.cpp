@@ -47,6 +47,12 @@ Spectrum ComputeSpectrum(const uint8_t* samples, int count, double samplePeriod,
     return result;
 }
 
+double ScaleTopDbv(double voltsPerCount) {
+    const double strongest = 4 / std::numbers::pi * 128 * voltsPerCount;
+    // A level on a step stays on it despite the rounding of the logarithm.
+    return 10 * std::ceil(20 * std::log10(std::max(strongest, 1e-9)) / 10 - 1e-9);
+}
+
 int PeakLine(const Spectrum& spectrum) {
     if (spectrum.dbv.size() < 2) {
         return 0;

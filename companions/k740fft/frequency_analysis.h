@@ -18,6 +18,12 @@ struct Spectrum {
 Spectrum ComputeSpectrum(const uint8_t* samples, int count, double samplePeriod,
                          double voltsPerCount);
 
+// The amplitude scale of the spectrum window runs kScaleSpanDb down from a top that follows the
+// range: the 10 dB step at or above the strongest line a trace of that range can hold, the
+// fundamental of a square wave over the full height (4 / pi times its half swing of 128 steps).
+constexpr double kScaleSpanDb = 100;
+double ScaleTopDbv(double voltsPerCount);
+
 // Index of the strongest line above the DC line; 0 for a spectrum without one above the floor.
 int PeakLine(const Spectrum& spectrum);
 

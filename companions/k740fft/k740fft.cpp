@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QWindow>
+#include <algorithm>
 #include <memory>
 
 #include "fft_window.h"
@@ -48,17 +49,20 @@ extern "C" int k740fft_redraw(uint8_t* const*, int timeBase, int v1, int v2, int
     const Span span = SpanOfColumns(v1, v2, zoom, scrollOffset, recordLength);
     const uint8_t* traces[2] = {traceA, traceB};
     Spectrum spectra[2];
+    // The scale holds the larger range of the two, so that neither trace is cut at the top.
+    double topDbv = ScaleTopDbv(VoltsPerCount(0, 0));
     for (int ch = 0; ch < 2; ++ch) {
         if (traces[ch] != nullptr) {
             const double volts = VoltsPerCount(ranges ? ranges[ch] : 0, probes ? probes[ch] : 0);
             spectra[ch] = ComputeSpectrum(traces[ch] + span.first, span.count, period, volts);
+            topDbv = std::max(topDbv, ScaleTopDbv(volts));
         }
     }
     const QString spanText = QString("%1 samples from %2, resolution %3")
                                  .arg(span.count)
                                  .arg(span.first)
                                  .arg(FrequencyText(spectra[0].binHz));
-    g_window->SetSpectra(std::move(spectra[0]), std::move(spectra[1]), spanText);
+    g_window->SetSpectra(std::move(spectra[0]), std::move(spectra[1]), spanText, topDbv);
     return 0;
 }
 

@@ -84,5 +84,34 @@ TEST(Spectrum, ScalesComeFromTheTimeBaseAndRange) {
     EXPECT_EQ(VoltsPerCount(9, 0), 0);
 }
 
+TEST(Spectrum, ScaleShowsEveryRangeFromItsTopDivision) {
+    constexpr int kCount = 4096;
+    constexpr double kPeriod = 1e-6;
+    const double hertz = 64 / (kCount * kPeriod); // on a line
+    // The strongest a trace can be: a square wave over the whole height.
+    std::vector<uint8_t> square(kCount);
+    for (int i = 0; i < kCount; ++i) {
+        square[i] = (i / 32) % 2 == 0 ? 0 : 255;
+    }
+    for (int probe = 0; probe < 3; ++probe) {
+        for (int range = 0; range < 9; ++range) {
+            const double volts = VoltsPerCount(range, probe);
+            const double top = ScaleTopDbv(volts);
+            const auto peakOf = [&](const std::vector<uint8_t>& samples) {
+                const Spectrum s = ComputeSpectrum(samples.data(), kCount, kPeriod, volts);
+                return s.dbv[PeakLine(s)];
+            };
+            const double fullScale = peakOf(SineSamples(kCount, hertz, kPeriod, 127));
+            EXPECT_LE(fullScale, top) << range << "/" << probe;
+            // No room wasted above it: at most a division and a half from the top.
+            EXPECT_GT(fullScale, top - 15) << range << "/" << probe;
+            EXPECT_LE(peakOf(square), top) << range << "/" << probe;
+            // A sine of one step stands well inside the scale.
+            EXPECT_GT(peakOf(SineSamples(kCount, hertz, kPeriod, 1)), top - kScaleSpanDb + 20)
+                << range << "/" << probe;
+        }
+    }
+}
+
 } // namespace
 } // namespace k740::fft
