@@ -1,4 +1,4 @@
-// Axis label rounding and time texts.
+// Axis label steps and time texts.
 #include "viewer/roll_labels.h"
 
 #include "viewer/roll_time.h"
@@ -11,50 +11,39 @@ namespace {
 
 constexpr int64_t kMs = 1000;
 constexpr int64_t kS = 1000000;
-constexpr int64_t kHour = 3600 * kS;
+constexpr int64_t kMinute = 60 * kS;
+constexpr int64_t kHour = 60 * kMinute;
+constexpr int64_t kDay = 24 * kHour;
 
-int64_t LabelUnit(int64_t step) {
-    if (step < 10 * kMs) {
-        return kMs;
-    }
-    if (step < 100 * kMs) {
-        return 10 * kMs;
-    }
-    if (step < kS) {
-        return 100 * kMs;
-    }
-    if (step < 10 * kS) {
-        return kS;
-    }
-    if (step < 100 * kS) {
-        return 10 * kS;
-    }
-    if (step < 600 * kS) {
-        return 60 * kS;
-    }
-    if (step < 6000 * kS) {
-        return 600 * kS;
-    }
-    if (step < 36000 * kS) {
-        return kHour;
-    }
-    // Hours to a multiple of 10^k, k the number of decimal digits of step / 10 hours.
-    int64_t unit = kHour;
-    for (int64_t tens = step / (36000 * kS); tens > 0 && unit <= INT64_MAX / 10; tens /= 10) {
-        unit *= 10;
-    }
-    return unit;
-}
+constexpr int64_t kRoundSteps[] = {
+    kMs,         2 * kMs,         5 * kMs,         10 * kMs,     20 * kMs,     50 * kMs,
+    100 * kMs,   200 * kMs,       500 * kMs,       kS,           2 * kS,       5 * kS,
+    10 * kS,     15 * kS,         30 * kS,         kMinute,      2 * kMinute,  5 * kMinute,
+    10 * kMinute, 15 * kMinute,   30 * kMinute,    kHour,        2 * kHour,    3 * kHour,
+    6 * kHour,   12 * kHour,
+};
 
 } // namespace
 
-int64_t RoundLabelTime(int64_t us, int64_t step) {
-    const int64_t unit = LabelUnit(step);
-    if (us <= 0) {
-        return -((-us) / unit * unit);
+int64_t LabelStep(int64_t least) {
+    for (const int64_t step : kRoundSteps) {
+        if (step >= least) {
+            return step;
+        }
     }
-    const int64_t down = us / unit * unit;
-    return down == us || down > INT64_MAX - unit ? down : down + unit;
+    for (int64_t days = kDay; days <= INT64_MAX / 10; days *= 10) {
+        for (const int64_t factor : {1, 2, 5}) {
+            if (factor * days >= least) {
+                return factor * days;
+            }
+        }
+    }
+    return INT64_MAX;
+}
+
+int64_t FirstLabelTime(int64_t us, int64_t step) {
+    const int64_t down = us / step * step; // toward zero
+    return down >= us ? down : down + step;
 }
 
 std::string FormatRollTime(int64_t us, bool withMicroseconds) {

@@ -432,30 +432,35 @@ void RollScreen::DrawAxis(bool detail) {
     if (window.Span() <= 0) {
         return;
     }
+    // Labels stand a round step apart, so that their times are even; the step leaves room for
+    // the widest label a quarter of its width apart. Where the sample period changes inside the
+    // window, a label that would touch the one before is left out.
     const int64_t count = SampleCount();
-    const int spacing = std::max(1, TextWidthOf("59:59.111") * 5 / 4);
-    const int n = std::max(1, width_ / spacing);
-    const int64_t step = (timeSource_->TimeOfMicroseconds(window.end) -
-                          timeSource_->TimeOfMicroseconds(window.start)) /
-                         n;
+    const int widest = std::max(1, TextWidthOf("59:59.111"));
+    const int64_t first = timeSource_->TimeOfMicroseconds(window.start);
+    const int64_t last = timeSource_->TimeOfMicroseconds(window.end - 1);
+    const int64_t step = LabelStep((last - first) * (widest * 5 / 4) / std::max(1, width_));
     const OriginSegment segment = timeSource_->Segment();
-    int64_t lastX = -1;
-    for (int64_t x = spacing; x + spacing / 2 < width_;) {
-        const int64_t sample = ClampSample(window.SampleAt(x));
-        const int64_t time = RoundLabelTime(timeSource_->TimeOfMicroseconds(sample), step);
+    int64_t freeFrom = INT64_MIN;
+    for (int64_t time = FirstLabelTime(first, step); time <= last; time += step) {
         const int64_t at = timeSource_->IndexOfMicroseconds(time);
-        const int64_t labelX = window.XOf(at);
-        if (at >= count || labelX <= lastX) {
+        if (at >= count) {
             break;
+        }
+        const int64_t labelX = window.XOf(at);
+        std::string text = FormatRollTime(time, false);
+        const int halfWidth = TextWidthOf(text) / 2;
+        if (at < window.start || labelX - halfWidth < freeFrom || labelX - halfWidth < 0 ||
+            labelX + halfWidth >= width_) {
+            continue;
         }
         RollLabel label;
         label.x = static_cast<int>(labelX);
-        label.text = FormatRollTime(time, false);
+        label.text = std::move(text);
         label.red = at < segment.first || at > segment.last;
         picture.VerticalLine(label.x, 1, 3, kWhite, PenMode::Copy);
         picture.VerticalLine(label.x, height - 4, height - 2, kWhite, PenMode::Copy);
-        lastX = labelX;
-        x = labelX + TextWidthOf(label.text) / 2 * 10 / 4 + 5;
+        freeFrom = labelX + halfWidth + std::max(1, widest / 4);
         labels.push_back(std::move(label));
     }
     for (size_t i = 0; i < timeSource_->RecordCount(); ++i) {

@@ -51,29 +51,44 @@ TEST(RollCoordinates, RoundingTakesHalvesToTheEvenNeighbour) {
     EXPECT_EQ(YToValue(400, 100, 0), 0);
 }
 
-TEST(RollLabels, TimesAreRoundedUpToTheStepsUnit) {
+TEST(RollLabels, StepsAreRoundAndLabelsStartOnThem) {
     constexpr int64_t ms = 1000;
     constexpr int64_t s = 1000000;
-    constexpr int64_t h = 3600 * s;
-    struct Case {
+    constexpr int64_t min = 60 * s;
+    constexpr int64_t h = 60 * min;
+    struct Step {
+        int64_t least, want;
+    };
+    for (const Step& c : std::vector<Step>{
+             {0, ms},
+             {1, ms},
+             {1001, 2 * ms},
+             {130 * ms, 200 * ms},
+             {500 * ms, 500 * ms},
+             {501 * ms, s},
+             {11 * s, 15 * s},
+             {31 * s, min},
+             {7 * min, 10 * min},
+             {40 * min, h},
+             {4 * h, 6 * h},
+             {13 * h, 24 * h},
+             {25 * h, 48 * h},
+             {300 * h, 480 * h}, // 20 days: 1, 2, 5 times a power of ten of days
+         }) {
+        EXPECT_EQ(LabelStep(c.least), c.want) << c.least;
+    }
+    struct First {
         int64_t time, step, want;
     };
-    for (const Case& c : std::vector<Case>{
-             {1234, 5 * ms, 2 * ms},
-             {12345, 50 * ms, 20 * ms},
-             {123456, 500 * ms, 200 * ms},
-             {1234567, 5 * s, 2 * s},
-             {12345678, 50 * s, 20 * s},
-             {61 * s, 300 * s, 120 * s},
-             {601 * s, 3000 * s, 1200 * s},
-             {h + 1, 20000 * s, 2 * h},
-             {h + 1, 40000 * s, 10 * h},   // step / 10 h has one digit: tens of hours
-             {h + 1, 400000 * s, 100 * h}, // two digits: hundreds
-             {3 * s, 5 * s, 3 * s},        // already round
-             {-1500 * ms, 5 * s, -1 * s},  // a negative time's magnitude is cut
-             {-59 * s, 300 * s, 0},
+    for (const First& c : std::vector<First>{
+             {1234, 5 * ms, 5 * ms},
+             {1600 * ms, 200 * ms, 1600 * ms},
+             {1601 * ms, 200 * ms, 1800 * ms},
+             {-1500 * ms, s, -s},
+             {-59 * s, 15 * s, -45 * s},
+             {0, min, 0},
          }) {
-        EXPECT_EQ(RoundLabelTime(c.time, c.step), c.want) << c.time << " by " << c.step;
+        EXPECT_EQ(FirstLabelTime(c.time, c.step), c.want) << c.time << " by " << c.step;
     }
 }
 
@@ -334,8 +349,8 @@ TEST_F(RollScreenTest, LabelsAfterAGapAreRed) {
         sawRed = sawRed || label.red;
     }
     EXPECT_TRUE(sawWhite && sawRed);
-    // 100 ms per sample; a 50 s window over seven labels puts them on whole seconds.
-    EXPECT_EQ(labels.front().text, "00:07");
+    // 100 ms per sample; a 50 s window over 500 pixels puts them 10 s apart.
+    EXPECT_EQ(labels.front().text, "00:10");
 
     // The origin set after the gap turns the sides around.
     screen_.SetPopupPoint(400, 10);
@@ -343,6 +358,84 @@ TEST_F(RollScreenTest, LabelsAfterAGapAreRed) {
     EXPECT_EQ(screen_.TimeOrigin(), 40000000);
     for (const RollLabel& label : screen_.DetailLabels()) {
         EXPECT_EQ(label.red, label.x < 250) << label.text;
+    }
+}
+
+// The time of a label text "[h:]mm:ss[.mmm]".
+int64_t LabelMicroseconds(const std::string& text) {
+    int64_t us = 0;
+    int64_t field = 0;
+    int64_t milliseconds = 0;
+    bool fraction = false;
+    for (const char c : text) {
+        if (c == ':') {
+            us = (us + field) * 60;
+            field = 0;
+        } else if (c == '.') {
+            fraction = true;
+        } else if (fraction) {
+            milliseconds = milliseconds * 10 + (c - '0');
+        } else {
+            field = field * 10 + (c - '0');
+        }
+    }
+    return (us + field) * 1000000 + milliseconds * 1000;
+}
+
+TEST_F(RollScreenTest, AxisLabelsStandAtEvenRoundStepsAndNeverTouch) {
+    // 100 ms per sample, then from sample 6000 on 10 ms per sample.
+    std::vector<testing::Item> items = Samples(6000);
+    items.push_back(RecordItem(RollMarkTimeBase, 13));
+    const auto more = Samples(14000);
+    items.insert(items.end(), more.begin(), more.end());
+    testing::WriteRecording(dir_ / "r.dta", items);
+    ASSERT_EQ(SamplePeriodMicroseconds(13), 10000);
+    // Proportional widths, as a screen font draws them: "00:02" is much narrower than
+    // "00:01.600".
+    screen_.TextWidthOf = [](const std::string& text) {
+        int width = 0;
+        for (const char c : text) {
+            width += c >= '0' && c <= '9' ? 7 : 3;
+        }
+        return width;
+    };
+    Open("r", 640, 300);
+    ASSERT_TRUE(screen_.Attached());
+    const struct {
+        int64_t start, span;
+        bool uniform; // one sample period over the whole window
+    } windows[] = {
+        {0, 640, true},    {100, 1234, true},  {1000, 700, true}, {3000, 5000, false},
+        {8000, 9000, true}, {12345, 777, true}, {0, 20000, false},
+    };
+    for (const auto& w : windows) {
+        screen_.SetDetailWindow(w.start, w.start + w.span);
+        for (const auto* labels : {&screen_.DetailLabels(), &screen_.OverviewLabels()}) {
+            const bool uniform = labels == &screen_.DetailLabels() && w.uniform;
+            ASSERT_GE(labels->size(), 3u) << w.start << "+" << w.span;
+            // Where a label had to be left out, two stand a multiple of the step apart.
+            int64_t step = INT64_MAX;
+            for (size_t i = 1; i < labels->size(); ++i) {
+                step = std::min(step, LabelMicroseconds((*labels)[i].text) -
+                                          LabelMicroseconds((*labels)[i - 1].text));
+            }
+            ASSERT_GT(step, 0);
+            EXPECT_EQ(LabelStep(step), step) << "a round step: " << step;
+            for (size_t i = 1; i < labels->size(); ++i) {
+                const RollLabel& left = (*labels)[i - 1];
+                const RollLabel& right = (*labels)[i];
+                const int64_t apart =
+                    LabelMicroseconds(right.text) - LabelMicroseconds(left.text);
+                if (uniform) {
+                    EXPECT_EQ(apart, step) << left.text << " " << right.text;
+                } else {
+                    EXPECT_EQ(apart % step, 0) << left.text << " " << right.text;
+                }
+                EXPECT_LT(left.x + screen_.TextWidthOf(left.text) / 2,
+                          right.x - screen_.TextWidthOf(right.text) / 2)
+                    << left.text << " touches " << right.text;
+            }
+        }
     }
 }
 
