@@ -168,11 +168,14 @@ void VirtualInstrument::LoadFpga(const uint8_t* bytes, size_t length) {
 }
 
 bool VirtualInstrument::FillScopeData(uint8_t* transfer) {
-    return engine_.FillScopeData(transfer, Inputs());
+    const bool filled = engine_.FillScopeData(transfer, Inputs());
+    records_read_ += filled ? 1 : 0;
+    return filled;
 }
 
 void VirtualInstrument::FillPreTriggerData(uint8_t* transfer) {
     engine_.FillPreTriggerData(transfer, Inputs());
+    ++records_read_;
 }
 
 void VirtualInstrument::FillRollData(uint8_t* transfer) {
@@ -189,6 +192,7 @@ InstrumentSnapshot VirtualInstrument::Inspect() const {
     s.protocol_errors = relay_.Errors() + dac_.Errors();
     s.relay_latches = relay_.Latches();
     s.dac_loads = dac_.Loads();
+    s.records_read = records_read_;
     return s;
 }
 

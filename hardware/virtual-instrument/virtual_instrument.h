@@ -36,6 +36,7 @@ struct InstrumentSnapshot {
     uint32_t protocol_errors = 0; // malformed relay and DAC sequences
     uint32_t relay_latches = 0;
     uint32_t dac_loads = 0;
+    uint32_t records_read = 0; // normal and HT records fetched with the bulk requests
 };
 
 class VirtualInstrument {
@@ -79,6 +80,7 @@ private:
     bool configuring_ = false;
     int fpga_mode_ = -1;
     int port_test_failures_pending_ = 0;
+    uint32_t records_read_ = 0;
     std::array<SignalSource, 2> sources_;
     SignalSource external_;
     AcquisitionEngine engine_;

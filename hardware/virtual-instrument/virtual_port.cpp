@@ -156,6 +156,7 @@ bool VirtualPort::Inspect(const uint8_t* input, uint32_t input_length, uint8_t* 
     PutU32(output + 28, s.protocol_errors);
     PutU32(output + 32, s.relay_latches);
     PutU32(output + 36, s.dac_loads);
+    PutU32(output + 40, s.records_read);
     *returned = kInspectionLength;
     return true;
 }

@@ -17,9 +17,10 @@ namespace k740 {
 //   28..31 u32 protocol errors (malformed relay and DAC sequences)
 //   32..35 u32 relay words latched
 //   36..39 u32 DAC words loaded
+//   40..43 u32 normal and HT records read with the bulk requests
 // Fails when no instrument answers at that address.
 constexpr uint32_t kRequestInspect = 0x9C40E4F0;
-constexpr uint32_t kInspectionLength = 40;
+constexpr uint32_t kInspectionLength = 44;
 
 constexpr uint8_t kDriverVersionMajor = 2;
 constexpr uint8_t kDriverVersionMinor = 5;

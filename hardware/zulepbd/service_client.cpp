@@ -82,7 +82,8 @@ bool QueryServedDevices(const std::string& path, std::vector<ServedDevice>* devi
         if (!connection.Request(kRequestInspect, in, kInspectionLength, &out, &ok))
             return false;
         if (ok && out.size() == kInspectionLength)
-            devices->push_back({a, out[26] == 0xFF ? -1 : out[26], GetU32(&out[28])});
+            devices->push_back(
+                {a, out[26] == 0xFF ? -1 : out[26], GetU32(&out[28]), GetU32(&out[40])});
     }
     return true;
 }

@@ -35,6 +35,7 @@ struct ServedDevice {
     unsigned address;
     int fpga_mode;
     uint32_t protocol_errors; // malformed relay and DAC sequences seen
+    uint32_t records_read;    // normal and HT records fetched
 };
 bool QueryServedDevices(const std::string& path, std::vector<ServedDevice>* devices);
 

@@ -150,6 +150,23 @@ TEST(Acquisition, EquivalentTimePhaseTellsWhereTheRecordWasReallySampled) {
     EXPECT_EQ(phases.size(), static_cast<size_t>(kFactor));
 }
 
+// The inspection counts the normal and HT records fetched (what a soak run reports as records
+// per second); a refused request and a roll block are no record.
+TEST(Acquisition, InspectionCountsTheRecordsRead) {
+    InstrumentHost h(SineOnA(1000.0, 1.0));
+    Prepare(h, 5, 128, true);
+    const auto read = [&h] { return GetU32(&h.host.Inspect(0)[40]); };
+    EXPECT_EQ(read(), 0u);
+    h.Arm(1, kClock10us);
+    ASSERT_TRUE(h.WaitComplete(1e-3));
+    ASSERT_FALSE(h.Retrieve(512).empty());
+    ASSERT_FALSE(h.Retrieve(512, 0, 2).empty());
+    EXPECT_TRUE(h.Retrieve(512, 0, 0).empty()) << "step 0 is refused";
+    ASSERT_FALSE(h.Retrieve(0, 0, 1, kRequestPreTriggerData).empty());
+    ASSERT_FALSE(h.Retrieve(0, 0, 1, kRequestRollData).empty());
+    EXPECT_EQ(read(), 3u);
+}
+
 TEST(Acquisition, HtRecordHoldsThePreTriggerPartBeforeTheTrigger) {
     InstrumentHost h(SineOnA(1000.0, 1.0));
     Prepare(h, 5, 128, true, 1);
