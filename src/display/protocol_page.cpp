@@ -30,6 +30,15 @@ struct Scale {
 
 } // namespace
 
+CursorSwitchStates DisplayedSwitches(const TDisplay& display) {
+    CursorSwitchStates switches;
+    switches.vertical = display.CursorVisible(CursorV1);
+    switches.horizontal = display.CursorVisible(CursorH1);
+    switches.reference = display.CursorVisible(CursorRef);
+    switches.grid = display.GridOn();
+    return switches;
+}
+
 PrintOptions InitialPrintOptions(const TDisplay& display, const CursorSwitchStates& switches,
                                  bool colour) {
     PrintOptions options;

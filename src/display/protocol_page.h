@@ -38,6 +38,10 @@ struct CursorSwitchStates {
     bool grid = false;
 };
 
+// The switches as the display shows them: a cursor pair when its first cursor is shown, the
+// grid when it is drawn.
+CursorSwitchStates DisplayedSwitches(const TDisplay& display);
+
 // The dialog's boxes when it opens: traces of the switched-on channels, loaded traces that are
 // present and visible, the cursors and grid whose switches are on.
 PrintOptions InitialPrintOptions(const TDisplay& display, const CursorSwitchStates& switches,

@@ -173,5 +173,31 @@ TEST_F(FileExportTest, ProtocolPrintsToAOnePagePdfWithGraticuleAndTraces) {
     EXPECT_GT(traceB, 500);
 }
 
+TEST_F(FileExportTest, APreviewBeforeTheDialogShowsTheGridOfTheDisplayInBlackToo) {
+    ReadoutModel readout;
+    const ProtocolSources sources{&view_->Display(), &readout, colours_};
+    view_->Display().EnableVerticalCursors(true);
+    QWidget mainWindow;
+    TWindowPrintout printout(&mainWindow);
+    printout.Preview([&sources] { return sources; });
+    const PrintOptions& options = printout.Options();
+    EXPECT_FALSE(options.colour) << "black until the dialog chooses colour";
+    EXPECT_TRUE(options.grid);
+    EXPECT_TRUE(options.verticalCursors);
+    EXPECT_FALSE(options.horizontalCursors);
+
+    // The black page carries the dashed grid: the middle row of the graticule.
+    QImage page(827, 1169, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    PaintProtocol(page, sources, options, std::tm{});
+    const int L = 827 / 14, T = 1169 / 4;
+    const int middle = T + (1169 - 2 * T) / 2;
+    int dark = 0;
+    for (int x = L; x < 827 - L; ++x) {
+        dark += qGray(page.pixel(x, middle)) < 128;
+    }
+    EXPECT_GT(dark, (827 - 2 * L) / 3) << "the dashed grid line across the middle";
+}
+
 } // namespace
 } // namespace k740

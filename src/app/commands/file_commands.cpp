@@ -39,18 +39,12 @@ FileCommands::~FileCommands() = default;
 void FileCommands::PrintProtocol() {
     window_.SetAcquisitionEnabled(false);
     ActivatePrinterPort(1);
-    const TDisplay& display = window_.DisplayView()->Display();
-    CursorSwitchStates switches;
-    switches.vertical = display.CursorVisible(CursorV1);
-    switches.horizontal = display.CursorVisible(CursorH1);
-    switches.reference = display.CursorVisible(CursorRef);
-    switches.grid = display.GridOn();
     printout_->RunDialog(
         [this] {
             return ProtocolSources{&window_.DisplayView()->Display(), &window_.Readout(),
                                    ColourTable()};
         },
-        switches);
+        DisplayedSwitches(window_.DisplayView()->Display()));
     ActivatePrinterPort(0);
     window_.SetAcquisitionEnabled(true);
 }

@@ -168,7 +168,9 @@ void TWindowPrintout::RunDialog(const std::function<ProtocolSources()>& sources,
 void TWindowPrintout::Preview(const std::function<ProtocolSources()>& sources) {
     previewSources_ = sources;
     if (!optionsChosen_) {
-        options_ = InitialPrintOptions(*sources().display, CursorSwitchStates{}, options_.colour);
+        // Before the dialog has chosen, the page shows what the display shows.
+        const TDisplay& display = *sources().display;
+        options_ = InitialPrintOptions(display, DisplayedSwitches(display), options_.colour);
     }
     if (preview_ == nullptr) {
         preview_ = new QPrintPreviewDialog(&printer_, mainWindow_);

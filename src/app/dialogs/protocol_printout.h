@@ -39,6 +39,8 @@ public:
     void Preview(const std::function<ProtocolSources()>& sources);
     void PrinterSetUp();
     QPrinter& Printer() { return printer_; }
+    // What the next page is painted with.
+    const PrintOptions& Options() const { return options_; }
 
 private:
     void Print(const ProtocolSources& sources);
