@@ -174,7 +174,10 @@ bool TDisplay::SetFunction(int function, int channel) {
     if (channelFunction_[channel] != 0 && function != 0) {
         return false;
     }
-    if ((function == fn::kAverage || function == fn::kMultiWave) && channel >= 2) {
+    // The voltmeter reads the channel it sits on: C and D have no input of their own, so a
+    // voltmeter there would never show a reading.
+    if ((function == fn::kAverage || function == fn::kMultiWave || function == fn::kVoltmeter) &&
+        channel >= 2) {
         return false;
     }
     channelFunction_[channel] = function;

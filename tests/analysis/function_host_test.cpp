@@ -147,7 +147,8 @@ TEST(FunctionSwitches, AssignmentRules) {
         {0, 0, fn::kAverage, 0, true},  {0, 0, fn::kMultiWave, 3, false},
         {0, 0, kInvA, 3, true},         {0, 0, kInvA, -1, false},
         {0, 0, kInvA, 4, false},        {kInvB, 2, kSum, 2, false},
-        {kInvB, 2, kSum, 3, true},
+        {kInvB, 2, kSum, 3, true},      {0, 0, fn::kVoltmeter, 2, false},
+        {0, 0, fn::kVoltmeter, 3, false}, {0, 0, fn::kVoltmeter, 1, true},
     };
     for (const auto& c : cases) {
         Fixture f;
@@ -164,6 +165,10 @@ TEST(FunctionSwitches, AssignmentRules) {
         }
         if (c.first != 0) {
             EXPECT_TRUE(f.switches.On(c.first)) << "the first function stays";
+        }
+        if (c.n == fn::kVoltmeter) {
+            EXPECT_EQ(f.panels.voltmeterChannel, c.accepted ? c.channel : -1)
+                << "no voltmeter window without a reading to show";
         }
     }
 }

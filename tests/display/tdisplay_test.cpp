@@ -460,6 +460,8 @@ TEST(TDisplay, SetFunctionRules) {
         {3, 0, 0, true, true},  // removing is always allowed
         {5, 2, 0, false, true}, // Average not on C
         {8, 3, 0, false, true}, // MultiWave not on D
+        {10, 2, 0, false, true}, {10, 3, 0, false, true}, // the voltmeter only on A and B
+        {10, 1, 0, true, true},
         {5, 1, 0, true, true},  {7, 2, 0, true, true},
     };
     for (auto c : cases) {
