@@ -13,14 +13,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
+#include <QToolBar>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "analysis/function_library.h"
 #include "app/commands/device_commands.h"
+#include "app/dialogs/protocol_printout.h"
 #include "app/panel_views/display_view.h"
 #include "app/panel_views/time_trigger_panels.h"
 #include "app/resources/resource_library.h"
@@ -365,6 +370,57 @@ TEST(MainFrame, EveryCommandIsPresentAndOnlyBoundOnesAreEnabled) {
     // The frame grows no larger than the client below its menu.
     EXPECT_EQ(frame.maximumWidth(), 644);
     EXPECT_EQ(frame.maximumHeight(), frame.menuBar()->sizeHint().height() + 449);
+}
+
+// The print preview opened from the protocol dialog takes the input (it is modal over the still
+// open dialog), comes 350 pixels wide and shows its Print button there.
+TEST(PrintPreview, FromTheProtocolDialogItTakesInputAndShowsPrintAt350Pixels) {
+    ColourValues colours = DefaultColours();
+    test::FakeDisplayHost host;
+    TDisplayView view(nullptr, colours, host, host, host);
+    ReadoutModel readout;
+    QWidget main;
+    main.resize(644, 470);
+    main.show();
+    TWindowPrintout printout(&main);
+    QWidget* protocolDialog = nullptr;
+    QPointer<QPrintPreviewDialog> preview;
+    QTimer::singleShot(0, [&] {
+        protocolDialog = QApplication::activeModalWidget();
+        ASSERT_NE(protocolDialog, nullptr);
+        auto* button = ControlById<QPushButton>(protocolDialog, kControlPrintPreview);
+        ASSERT_NE(button, nullptr);
+        button->click();
+        QApplication::processEvents();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<QPrintPreviewDialog*>(window); found && found->isVisible()) {
+                preview = found;
+            }
+        }
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(QApplication::activeModalWidget(), preview.data())
+            << "the protocol dialog would block the preview";
+        EXPECT_EQ(preview->width(), 350);
+        auto* bar = preview->findChild<QToolBar*>();
+        ASSERT_NE(bar, nullptr);
+        QWidget* print = nullptr;
+        for (QAction* action : bar->actions()) {
+            if (action->text() == QPrintPreviewDialog::tr("Print")) {
+                print = bar->widgetForAction(action);
+            }
+        }
+        ASSERT_NE(print, nullptr);
+        EXPECT_TRUE(print->isVisible()) << "Print is behind the overflow arrow";
+        EXPECT_LE(print->geometry().right(), bar->width());
+        preview->close();
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeModalWidget(), protocolDialog);
+        static_cast<QDialog*>(protocolDialog)->reject();
+    });
+    printout.RunDialog(
+        [&] { return ProtocolSources{&view.Display(), &readout, DisplayColours{}}; },
+        CursorSwitchStates{});
+    EXPECT_NE(protocolDialog, nullptr);
 }
 
 TEST(MainWindowColours, ChannelColourBarsTakeAChangedTraceColour) {

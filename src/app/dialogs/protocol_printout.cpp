@@ -2,8 +2,12 @@
 #include "app/dialogs/protocol_printout.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
@@ -11,6 +15,7 @@
 #include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolBar>
 #include <memory>
 
 #include "app/dialogs/template_dialog.h"
@@ -25,6 +30,36 @@ constexpr int kPreviewWidth = 350;
 
 QColor ColourOf(Rgb rgb) {
     return QColor::fromRgb(static_cast<QRgb>(rgb));
+}
+
+// The preview's tool bar at 350 pixels: the protocol is one page, so the page steps and the
+// several-page views go, and Print comes first, where the narrow frame still shows it.
+void FitToolBar(QPrintPreviewDialog& preview) {
+    QToolBar* bar = preview.findChild<QToolBar*>();
+    if (bar == nullptr) {
+        return;
+    }
+    const QStringList onePageNeedsNot = {
+        QPrintPreviewDialog::tr("First page"),        QPrintPreviewDialog::tr("Previous page"),
+        QPrintPreviewDialog::tr("Next page"),         QPrintPreviewDialog::tr("Last page"),
+        QPrintPreviewDialog::tr("Show single page"),  QPrintPreviewDialog::tr("Show facing pages"),
+        QPrintPreviewDialog::tr("Show overview of all pages")};
+    QAction* print = nullptr;
+    for (QAction* action : bar->actions()) {
+        QWidget* widget = bar->widgetForAction(action);
+        // The page number field and its "/ 1" label.
+        const bool pageNumber = qobject_cast<QLineEdit*>(widget) != nullptr ||
+                                qobject_cast<QLabel*>(widget) != nullptr;
+        if (pageNumber || onePageNeedsNot.contains(action->text())) {
+            action->setVisible(false);
+        }
+        if (action->text() == QPrintPreviewDialog::tr("Print")) {
+            print = action;
+        }
+    }
+    if (print != nullptr && !bar->actions().isEmpty()) {
+        bar->insertAction(bar->actions().front(), print);
+    }
 }
 
 std::tm Now() {
@@ -180,8 +215,18 @@ void TWindowPrintout::Preview(const std::function<ProtocolSources()>& sources) {
                          [this](QPrinter* printer) {
                              PaintProtocol(*printer, previewSources_(), options_, Now());
                          });
+        FitToolBar(*preview_);
     } else if (auto* widget = preview_->findChild<QPrintPreviewWidget*>()) {
         widget->updatePreview();
+    }
+    // Opened from the modal protocol dialog, the preview is modal over it, or that dialog would
+    // keep every input from it; opened from the menu it stays beside the running program.
+    const QWidget* modal = QApplication::activeModalWidget();
+    const Qt::WindowModality modality =
+        modal != nullptr && modal != preview_ ? Qt::ApplicationModal : Qt::NonModal;
+    if (preview_->windowModality() != modality) {
+        preview_->hide();
+        preview_->setWindowModality(modality);
     }
     const QRect main = mainWindow_->window()->frameGeometry();
     preview_->setGeometry(main.center().x() - kPreviewWidth / 2, main.top(), kPreviewWidth,
