@@ -16,7 +16,9 @@
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <filesystem>
@@ -25,8 +27,11 @@
 
 #include "analysis/function_library.h"
 #include "app/commands/device_commands.h"
+#include "app/commands/help_commands.h"
 #include "app/dialogs/protocol_printout.h"
 #include "app/panel_views/display_view.h"
+#include "app/panel_views/function_switches_view.h"
+#include "app/panel_views/measuring_views.h"
 #include "app/panel_views/time_trigger_panels.h"
 #include "app/resources/resource_library.h"
 #include "app/shell/main_frame_window.h"
@@ -370,6 +375,80 @@ TEST(MainFrame, EveryCommandIsPresentAndOnlyBoundOnesAreEnabled) {
     // The frame grows no larger than the client below its menu.
     EXPECT_EQ(frame.maximumWidth(), 644);
     EXPECT_EQ(frame.maximumHeight(), frame.menuBar()->sizeHint().height() + 449);
+}
+
+// F1 in the main window outside a menu opens the help contents.
+TEST(MainFrame, F1OutsideAMenuOpensTheHelpContents) {
+    DeviceRegistry registry;
+    TMainFrameWindow frame("caption", new TMainWindow(registry));
+    new HelpCommands(frame);
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    const auto helpShown = [] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && window->windowTitle().startsWith("scope Help")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_FALSE(helpShown());
+    QTest::keyClick(&frame, Qt::Key_F1);
+    EXPECT_TRUE(helpShown());
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->windowTitle().startsWith("scope Help")) {
+            window->close();
+        }
+    }
+}
+
+// A function switch that is off opens its "Set to" dialog on a key that types or confirms, with
+// the four channel buttons shown whole; the Alt of Alt+F (the File menu), F1 (help) and other
+// combinations are left to the window.
+TEST(FunctionSwitchKeys, OnlyTypingKeysOpenTheSetToDialogAndItsButtonsShowWhole) {
+    void* functions = dlopen(K740FNC_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(functions, nullptr) << dlerror();
+    BindFunctionLibrary(functions);
+    {
+        DeviceRegistry registry;
+        TMainWindow window(registry);
+        window.CreateChildren(DefaultColours(), functions);
+        ASSERT_NE(window.Measuring()->FunctionView(), nullptr);
+        QWidget* inverse = window.Measuring()->FunctionView()->Switch(1);
+        ASSERT_NE(inverse, nullptr);
+        const struct {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            bool opens;
+        } cases[] = {{Qt::Key_F, Qt::AltModifier, false},  {Qt::Key_F1, Qt::NoModifier, false},
+                     {Qt::Key_S, Qt::ControlModifier, false}, {Qt::Key_Alt, Qt::NoModifier, false},
+                     {Qt::Key_Space, Qt::NoModifier, true},   {Qt::Key_Return, Qt::NoModifier, true},
+                     {Qt::Key_A, Qt::NoModifier, true}};
+        for (const auto& c : cases) {
+            // Every dialog that comes up is noted and closed, however many a key opens.
+            QStringList opened;
+            QTimer closer;
+            QObject::connect(&closer, &QTimer::timeout, [&opened] {
+                if (QWidget* dialog = QApplication::activeModalWidget()) {
+                    opened << dialog->windowTitle();
+                    for (const QRadioButton* button : dialog->findChildren<QRadioButton*>()) {
+                        EXPECT_GE(button->width(), button->sizeHint().width())
+                            << button->text().toStdString() << " is cut";
+                    }
+                    static_cast<QDialog*>(dialog)->reject();
+                }
+            });
+            closer.start(0);
+            QTest::keyClick(inverse, c.key, c.modifiers);
+            QApplication::processEvents();
+            closer.stop();
+            EXPECT_EQ(opened, c.opens ? QStringList{"Set to"} : QStringList{})
+                << c.key << " opened " << opened.join(", ").toStdString();
+        }
+    }
+    BindFunctionLibrary(nullptr);
+    dlclose(functions);
 }
 
 // The print preview opened from the protocol dialog takes the input (it is modal over the still

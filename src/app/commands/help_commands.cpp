@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -13,6 +14,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QUrl>
 #include <memory>
 
@@ -53,6 +55,11 @@ HelpCommands::HelpCommands(CommandFrame& frame) : QObject(&frame.Window()), fram
     frame.SetCommandHandler(kCommandWebPage, [] { OpenWebPage(); });
     for (QMenu* menu : frame.Window().menuBar()->findChildren<QMenu*>()) {
         menu->installEventFilter(this);
+    }
+    // F1 outside a menu (where it gives the highlighted item's help) opens the help contents.
+    if (QAction* contents = frame.Command(kCommandHelpContents)) {
+        auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), &frame.Window());
+        connect(f1, &QShortcut::activated, contents, &QAction::trigger);
     }
 }
 

@@ -1,6 +1,6 @@
-// The help menu of the frame: contents (108), keyword search (127), using help (109), menu-help
-// mode (F1 on a highlighted menu item), information (126), technical support (118), the web page
-// (132) and the about box (110).
+// The help menu of the frame: contents (108, also F1 outside a menu), keyword search (127), using
+// help (109), menu-help mode (F1 on a highlighted menu item), information (126), technical
+// support (118), the web page (132) and the about box (110).
 #pragma once
 #include <QObject>
 

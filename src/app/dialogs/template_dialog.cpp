@@ -14,7 +14,9 @@ std::unique_ptr<QDialog> TemplateDialog(std::unique_ptr<QWidget> form, QWidget* 
     }
     form.release();
     dialog->setParent(parent, dialog->windowFlags() | Qt::Dialog);
-    dialog->setFixedSize(dialog->size());
+    // A template laid out by a layout is at least as large as its controls need in the font in
+    // use; one placed by coordinates keeps its size.
+    dialog->setFixedSize(dialog->size().expandedTo(dialog->minimumSizeHint()));
     if (auto* ok = ControlById<QPushButton>(dialog, kControlOk)) {
         QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     }

@@ -179,9 +179,26 @@ void FNCSwitchClass::mouseReleaseEvent(QMouseEvent* event) {
     TSwitch::mouseReleaseEvent(event);
 }
 
+namespace {
+// A key that types or confirms opens the dialog; modifiers, their combinations (Alt+F opens
+// the File menu) and function keys (F1 is help) are left to the window.
+bool OpensSetToDialog(const QKeyEvent& event) {
+    const int key = event.key();
+    const bool modifierKey = key == Qt::Key_Shift || key == Qt::Key_Control ||
+                             key == Qt::Key_Alt || key == Qt::Key_Meta ||
+                             key == Qt::Key_AltGr || key == Qt::Key_Super_L ||
+                             key == Qt::Key_Super_R;
+    const bool functionKey = key >= Qt::Key_F1 && key <= Qt::Key_F35;
+    const bool combination =
+        (event.modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) != 0;
+    return !modifierKey && !functionKey && !combination && key != Qt::Key_Escape &&
+           key != Qt::Key_Tab && key != Qt::Key_Backtab;
+}
+} // namespace
+
 void FNCSwitchClass::keyPressEvent(QKeyEvent* event) {
     HideHelpBubble();
-    if (State() == 0 && keyDialog_ && !event->isAutoRepeat()) {
+    if (State() == 0 && keyDialog_ && !event->isAutoRepeat() && OpensSetToDialog(*event)) {
         keyDialog_();
         return;
     }
