@@ -520,6 +520,21 @@ TEST(MainWindowColours, ChannelColourBarsTakeAChangedTraceColour) {
     ColourTable() = saved;
 }
 
+// The help bubble is the one help the panel's controls show: none carries a tool tip of its own,
+// also after the sweep bar told the samples in view.
+TEST(MainWindowHelp, NoControlShowsAToolTipBesideTheHelpBubble) {
+    DeviceRegistry registry;
+    TMainWindow window(registry);
+    window.CreateChildren(DefaultColours());
+    auto* sweep = ControlById<QScrollBar>(&window, kControlSweepBar);
+    ASSERT_NE(sweep, nullptr);
+    sweep->setValue(sweep->value() + sweep->pageStep());
+    for (const QWidget* control : window.findChildren<QWidget*>()) {
+        EXPECT_TRUE(control->toolTip().isEmpty())
+            << control->objectName().toStdString() << ": " << control->toolTip().toStdString();
+    }
+}
+
 // The data file panel's automatic box saves each new record in single and manual trigger mode
 // (the timer saves in auto mode, nothing does in normal mode): the acquisition step runs the
 // panel's save, under the name typed into the fields.

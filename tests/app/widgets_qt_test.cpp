@@ -416,6 +416,42 @@ TEST(HelpBubbleWindow, ShowsTheControlsTextAndAnyActionOnAControlHidesIt) {
     EXPECT_TRUE(tipix.isHidden()) << "switched off: no new bubbles";
 }
 
+// Moving straight on to a neighbouring control takes the old bubble away; the neighbour's own
+// comes after the pointer rested there.
+TEST(HelpBubbleWindow, APointerMovedToAnotherControlLosesTheOldBubble) {
+    QWidget client;
+    client.resize(644, 449);
+    TTipix tipix(&client);
+    tipix.SetHelpEnabled(true);
+    const QPoint first = client.mapToGlobal(QPoint(300, 100));
+    const QPoint next = client.mapToGlobal(QPoint(340, 100));
+    tipix.ShowIfIdle(2000, first, 5050);
+    tipix.ShowIfIdle(3100, first, 5050);
+    ASSERT_FALSE(tipix.isHidden());
+    tipix.ShowIfIdle(3300, next, 5051);
+    EXPECT_TRUE(tipix.isHidden()) << "the bubble of 5050 is gone over 5051";
+    tipix.ShowIfIdle(4400, next, 5051);
+    tipix.ShowIfIdle(5500, next, 5051);
+    ASSERT_FALSE(tipix.isHidden());
+    EXPECT_EQ(tipix.Text(), QString::fromUtf8(TextById(5051)));
+    tipix.ShowIfIdle(5700, next, 6000);
+    EXPECT_TRUE(tipix.isHidden()) << "nor does it stay over the display";
+}
+
+// A control's live value goes into its one bubble.
+TEST(HelpBubbleWindow, AControlsNoteFollowsItsText) {
+    QWidget client;
+    client.resize(644, 449);
+    TTipix tipix(&client);
+    tipix.SetHelpEnabled(true);
+    const QPoint pointer = client.mapToGlobal(QPoint(300, 100));
+    SetHelpBubbleNote(5059, "512 samples in view");
+    tipix.ShowIfIdle(2000, pointer, 5059);
+    tipix.ShowIfIdle(3100, pointer, 5059);
+    EXPECT_EQ(tipix.Text(), QString::fromUtf8(TextById(5059)) + ": 512 samples in view");
+    SetHelpBubbleNote(5059, "");
+}
+
 TEST(HelpBubbleWindow, FunctionSwitchesTakeTheirTextFromTheFunctionLibrary) {
     void* functions = dlopen(K740FNC_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(functions, nullptr) << dlerror();

@@ -394,11 +394,9 @@ void TimeTriggerPanels::FollowRollSpeed(int) {
         shell_.followRollSpeed();
     }
 }
-// The samples in view are told by the sweep bar's tool tip.
+// The samples in view are told by the sweep bar's help bubble.
 void TimeTriggerPanels::ShowViewLength(int samples) {
-    if (sweepBar_ != nullptr) {
-        sweepBar_->setToolTip(QString::number(samples));
-    }
+    SetHelpBubbleNote(kControlSweepBar, std::to_string(samples) + " samples in view");
 }
 void TimeTriggerPanels::HideHelpBubble() {
     k740::HideHelpBubble();

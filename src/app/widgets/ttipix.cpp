@@ -13,8 +13,6 @@
 
 namespace k740 {
 
-namespace {} // namespace
-
 int ControlIdAt(const QWidget* widget, const QWidget* stop) {
     for (; widget != nullptr && widget != stop; widget = widget->parentWidget()) {
         const QString name = widget->objectName();
@@ -59,6 +57,10 @@ void TTipix::ShowIfIdle(std::int64_t now, QPoint pointer, int controlId) {
     if (!enabled_) {
         return;
     }
+    // The pointer went straight on to another control: the bubble no longer belongs to it.
+    if (!isHidden() && controlId != shownId_) {
+        HideBubble();
+    }
     if (const int id = idle_.Check(now, {pointer.x(), pointer.y()}, !isHidden(), controlId)) {
         Show(id, pointer);
     }
@@ -70,6 +72,10 @@ void TTipix::Show(int controlId, QPoint pointer) {
     if (text_.isEmpty()) {
         text_ = QString::fromUtf8(TextById(kNoHelpTextId));
     }
+    if (const std::string& note = HelpBubbleNote(controlId); !note.empty()) {
+        text_ += QStringLiteral(": ") + QString::fromStdString(note);
+    }
+    shownId_ = controlId;
     const QPoint origin(std::max(0, pointer.x() - 10), std::max(0, pointer.y() - 20));
     const QPoint inClient = parentWidget()->mapFromGlobal(origin);
     const int width = fontMetrics().horizontalAdvance(text_) + 6;

@@ -34,6 +34,8 @@ private:
     void Show(int controlId, QPoint pointer);
 
     bool enabled_ = false;
+    // The control whose text the bubble shows.
+    int shownId_ = -1;
     HelpBubbleIdle idle_;
     QElapsedTimer clock_;
     QString text_;
