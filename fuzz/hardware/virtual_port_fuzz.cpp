@@ -17,7 +17,8 @@ constexpr uint32_t kCodes[] = {
     k740::kRequestDriverVersion,  k740::kRequestInspect,         0xFFFFFFFF,
 };
 constexpr size_t kCodeCount = sizeof kCodes / sizeof kCodes[0];
-constexpr uint32_t kOutputSizes[] = {0, 1, 2, 8, 40, 4096, 65535, 65536};
+constexpr uint32_t kOutputSizes[] = {0, 1, 2, 8, 40, 44, 4096, 65535, 65536};
+constexpr size_t kOutputSizeCount = sizeof kOutputSizes / sizeof kOutputSizes[0];
 
 } // namespace
 
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (at + 4 <= size) {
         const uint32_t code = kCodes[data[at] % kCodeCount];
         const size_t input_length = std::min<size_t>(data[at + 1] % 16, size - at - 4);
-        const uint32_t output_length = kOutputSizes[data[at + 2] % 8];
+        const uint32_t output_length = kOutputSizes[data[at + 2] % kOutputSizeCount];
         clock.Advance(static_cast<int64_t>(data[at + 3]) * 37'000);
         at += 4;
         const uint8_t* input = data + at;
