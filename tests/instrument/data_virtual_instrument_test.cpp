@@ -176,6 +176,50 @@ TEST_F(VirtualInstrumentData, TriggerModesWithALevelTheSignalNeverReaches) {
     EXPECT_EQ(NextRecord(1, 10 * kMillisecond, 20), kDataWaiting);
 }
 
+// Whole memory (63 blocks) at every time base without equivalent-time sampling, in auto mode, with
+// a 1 kHz sine on A that overfills the screen and a flat B: whichever sources trigger (A alone
+// finds edges; A blocked by B sitting on the wrong side, or flat B alone, never trigger and the
+// auto trigger forces the record), each record arrives within two record lengths plus a second
+// of polling at the program's longest rest.
+TEST_F(VirtualInstrumentData, WholeMemoryArrivesWithinTwoRecordLengthsAndASecondAtSlowTimeBases) {
+    constexpr uint16_t kWholeMemory = 63;
+    constexpr double kSamplePeriod[] = {20e-9,  40e-9,  100e-9, 200e-9, 400e-9,
+                                        1e-6,   2e-6,   4e-6,   10e-6,  20e-6,
+                                        40e-6,  100e-6, 200e-6, 400e-6, 1e-3};
+    struct Sources {
+        const char* name;
+        uint8_t a, b;
+    };
+    const Sources sources[] = {{"A", 1, 0}, {"A and B", 1, 1}, {"B", 0, 1}};
+    Vertical(0, 0);
+    Vertical(1, 5);
+    SetTrigger(0, 128);
+    SetTrigger(1, 100); // flat B at 128 sits above its rising slope's start
+    SetTriggerMode(0);
+    for (int time_base = 6; time_base <= 20; ++time_base) {
+        SetTimeBase(time_base);
+        const double record_seconds = kWholeMemory * 512 * kSamplePeriod[time_base - 6];
+        const auto bound = static_cast<int64_t>((2 * record_seconds + 1) * 1e9);
+        for (const Sources& s : sources) {
+            SCOPED_TRACE(::testing::Message() << "time base " << time_base << ", trigger on "
+                                              << s.name);
+            SetTriggerSource(0, 0, s.a);
+            SetTriggerSource(1, 0, s.b);
+            // The first record after a change starts over; the two after it run as a user sees.
+            for (int record = 0; record < 3; ++record) {
+                const int64_t start = clock.Now();
+                ASSERT_EQ(NextRecord(kWholeMemory, 4 * kMillisecond, 1'000'000), kDataReady);
+                if (record > 0) {
+                    EXPECT_LE(clock.Now() - start, bound)
+                        << "record " << record << " took "
+                        << static_cast<double>(clock.Now() - start) / 1e9
+                        << " s of " << record_seconds << " s";
+                }
+            }
+        }
+    }
+}
+
 TEST_F(VirtualInstrumentData, HtRecordHoldsTheChosenPreTriggerPart) {
     ASSERT_EQ(SetHardwareMode(1), kResultOk);
     SetHTModeDataLength(16384); // 32 blocks before the trigger
