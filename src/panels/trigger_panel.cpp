@@ -19,7 +19,8 @@ constexpr std::size_t kEnteredChars = 15; // what Enter reads
 constexpr int kTypedMaximum = 65535;
 constexpr double kUnitMultiplier[4] = {1, 1e3, 1e6, 1e9};
 constexpr int kFilterConstDefault = 3;
-constexpr int kFilterConstMaximum = 999;
+// The largest setting the edit takes: 999.999 in its largest unit.
+constexpr double kFilterSettingMaximum = 999999000000.0;
 
 bool InRange(int value, int minimum, int maximum) {
     return value >= minimum && value <= maximum;
@@ -97,12 +98,7 @@ void TriggerPanel::SetUp() {
     const int filter = ReadSetting(key::Filter);
     SetFilterState(filter);
     forcedOff_ = filter != 0;
-    const int filterConst = ReadSetting(key::FilterConst);
-    filterConstant_.value =
-        InRange(filterConst, 0, kFilterConstMaximum) ? filterConst : kFilterConstDefault;
-    ApplyFilterConstant();
-    const int unit = ReadSetting(key::FilterTime);
-    SelectFilterUnit(InRange(unit, 0, 3) ? unit : kFilterUnitUs);
+    LoadFilterConstant();
     SetCounterState(ReadSetting(key::Counter));
     const int counterConst = ReadSetting(key::CounterConst);
     SetCounterConstant(InRange(counterConst, 1, kTypedMaximum) ? counterConst : 1);
@@ -141,8 +137,9 @@ void TriggerPanel::SaveSettings() {
 void TriggerPanel::SaveAll() {
     SaveSettings();
     WriteSetting(key::HtLength, htLength_);
-    WriteSetting(key::FilterConst, static_cast<int>(filterConstant_.value));
-    WriteSetting(key::FilterTime, filterUnit_);
+    const StoredFilterConstant stored = StoreFilterConstant(filterSetting_);
+    WriteSetting(key::FilterConst, stored.value);
+    WriteSetting(key::FilterTime, stored.unit);
     WriteSetting(key::CounterConst, counterConstant_);
     WriteSetting(key::Time, timeLength_);
 }
@@ -363,24 +360,28 @@ void TriggerPanel::SetFilterState(int state) {
     filter_.SetState(state);
 }
 
+void TriggerPanel::LoadFilterConstant() {
+    const int stored = ReadSetting(key::FilterConst);
+    const int unit = ReadSetting(key::FilterTime);
+    filterUnit_ = InRange(unit, 0, 3) ? unit : kFilterUnitUs;
+    const double setting = stored * kUnitMultiplier[filterUnit_];
+    filterSetting_ = stored >= 0 && setting <= kFilterSettingMaximum
+                         ? setting
+                         : kFilterConstDefault * kUnitMultiplier[filterUnit_];
+    ApplyFilterConstant();
+    RefreshFilterConstant();
+}
+
 void TriggerPanel::ApplyFilterConstant() {
-    const double scaled = filterConstant_.value * kUnitMultiplier[filterUnit_];
     // A small allowance keeps decimal inputs such as 0.3 ms from reading one nanosecond short.
-    const double whole = std::floor(scaled + 1e-6) + 1;
+    const double whole = std::floor(filterSetting_ + 1e-6) + 1;
     filterConstantSent_ = whole >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(whole);
     instrument_.SetTimeTriggerConstant(filterConstantSent_);
-    char text[32];
-    if (filterConstant_.value == std::floor(filterConstant_.value)) {
-        std::snprintf(text, sizeof text, "%i", static_cast<int>(filterConstant_.value));
-    } else {
-        std::snprintf(text, sizeof text, "%.3f", filterConstant_.value);
-    }
-    filterConstant_.text = text;
 }
 
 void TriggerPanel::FilterConstantEntered(const std::string& text) {
-    filterConstant_.value =
-        std::clamp(LeadingDouble(text, kEnteredChars), 0.0, kFilterValueMaximum);
+    const double value = std::clamp(LeadingDouble(text, kEnteredChars), 0.0, kFilterValueMaximum);
+    filterSetting_ = value * kUnitMultiplier[filterUnit_];
     ApplyFilterConstant();
     RefreshFilterConstant();
 }
@@ -397,6 +398,7 @@ void TriggerPanel::RefreshFilterConstant() {
     ShowFilterConstant(constant);
 }
 
+// Only the edit and the unit list change: what the user set stays what is sent.
 void TriggerPanel::ShowFilterConstant(uint32_t constant) {
     if (constant < 1000u) {
         filterUnit_ = 0;
@@ -411,13 +413,19 @@ void TriggerPanel::ShowFilterConstant(uint32_t constant) {
         filterUnit_ = 3;
         filterConstant_.value = constant * 0.000000001;
     }
-    ApplyFilterConstant();
-    // The list takes the unit, which applies the edit once more.
-    ApplyFilterConstant();
+    char text[32];
+    if (filterConstant_.value == std::floor(filterConstant_.value)) {
+        std::snprintf(text, sizeof text, "%i", static_cast<int>(filterConstant_.value));
+    } else {
+        std::snprintf(text, sizeof text, "%.3f", filterConstant_.value);
+    }
+    filterConstant_.text = text;
 }
 
+// The number shown is taken in the chosen unit.
 void TriggerPanel::SelectFilterUnit(int unit) {
     filterUnit_ = std::clamp(unit, 0, 3);
+    filterSetting_ = filterConstant_.value * kUnitMultiplier[filterUnit_];
     ApplyFilterConstant();
     RefreshFilterConstant();
 }
@@ -426,7 +434,20 @@ void TriggerPanel::FilterConstantStep(bool up) {
     const int next =
         std::clamp(instrument_.GetScopeStatus().ExtendedConstant + (up ? 1 : -1), 1, kTypedMaximum);
     instrument_.SetExtendedTriggerConstant(0, static_cast<uint16_t>(next));
-    ShowFilterConstant(instrument_.GetScopeStatus().ExtendedTime);
+    const uint32_t constant = instrument_.GetScopeStatus().ExtendedTime;
+    filterSetting_ = constant;
+    ShowFilterConstant(constant);
+}
+
+StoredFilterConstant StoreFilterConstant(double nanoseconds) {
+    for (int unit = 3; unit > 0; --unit) {
+        const double value = std::round(nanoseconds / kUnitMultiplier[unit]);
+        if (std::abs(value * kUnitMultiplier[unit] - nanoseconds) < 1e-3 && value < 2147483647.0) {
+            return {static_cast<int>(value), unit};
+        }
+    }
+    // Below a microsecond's precision only whole nanoseconds reach the instrument.
+    return {static_cast<int>(std::min(std::floor(nanoseconds + 1e-6), 2147483647.0)), 0};
 }
 
 // ---- counter ----

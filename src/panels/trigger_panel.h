@@ -32,6 +32,14 @@ constexpr int kHtLengthMaximum = 32256;
 constexpr double kFilterValueMaximum = 999.999;
 constexpr int kFilterUnitUs = 1;
 
+// The keys Filter_const and FilterTime for a filter setting in nanoseconds: the largest unit in
+// which it is a whole number, so that the next start sends the same constant.
+struct StoredFilterConstant {
+    int value;
+    int unit;
+};
+StoredFilterConstant StoreFilterConstant(double nanoseconds);
+
 // Lamp colour codes.
 constexpr int kLampGreen = 6;
 constexpr int kLampRed = 8;
@@ -104,10 +112,15 @@ public:
     void HtLengthStep(bool up);
 
     // ---- filter constant ----
+    // What the user sets (a number entered in the unit shown, a unit chosen for the number shown,
+    // a step) is kept and sent at every time base; the edit shows what the instrument makes of
+    // it there.
     void FilterConstantEntered(const std::string& text);
     void SelectFilterUnit(int unit);
     void FilterConstantStep(bool up);
+    // Sends the setting.
     void ApplyFilterConstant();
+    // Sends the setting (in real time) and shows what the instrument made of it.
     void RefreshFilterConstant();
 
     // ---- counter constant ----
@@ -141,8 +154,11 @@ public:
     int HtLength() const { return htLength_; }
     const std::string& HtLengthText() const { return htText_; }
     int FilterState() const { return filter_.State(); }
+    // What the edit and the unit list show: the instrument's constant.
     const EditState& FilterConstant() const { return filterConstant_; }
     int FilterUnit() const { return filterUnit_; }
+    // The user's setting in nanoseconds.
+    double FilterSetting() const { return filterSetting_; }
     uint32_t FilterConstantSent() const { return filterConstantSent_; }
     int CounterState() const { return counter_.State(); }
     int CounterConstant() const { return counterConstant_; }
@@ -167,6 +183,7 @@ public:
 
 private:
     bool EquivalentTime() const { return timeBase_.Position() > kTimeBaseHtLimit; }
+    void LoadFilterConstant();
     void ShowFilterConstant(uint32_t constant);
     void OnSlope(int condition, int slot);
     void OnSource(int condition, int slot);
@@ -208,6 +225,7 @@ private:
     bool forcedOff_ = false;
     EditState filterConstant_;
     int filterUnit_ = kFilterUnitUs;
+    double filterSetting_ = 3000;
     uint32_t filterConstantSent_ = 0;
     PanelSwitch counter_;
     int counterConstant_ = 1;

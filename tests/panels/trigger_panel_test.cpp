@@ -315,6 +315,91 @@ TEST_F(TimeTriggerTest, FilterConstantIsShownInTheUnitOfItsSize) {
     EXPECT_EQ(trigger_->FilterConstant().text, "60");
 }
 
+TEST_F(TimeTriggerTest, FilterConstantKeepsWhatWasSetWhileTheTimeBaseSteps) {
+    // The instrument keeps whole sample periods, which differ between time bases: 3 us is kept as
+    // 2.960 us in periods of 80 ns, as 3 us in periods of 100 ns, as 2.800 us in periods of
+    // 400 ns. Every time base gets the 3 us set, and the edit shows what it keeps.
+    Build();
+    instrument_.samplePeriod = 80;
+    bar_->MoveTo(10);
+    trigger_->SelectFilterUnit(1);
+    trigger_->FilterConstantEntered("3");
+    EXPECT_EQ(trigger_->FilterConstant().text, "2.960");
+    const struct {
+        int position;
+        uint32_t period;
+        const char* shown;
+    } steps[] = {{9, 100, "3"}, {8, 400, "2.800"}, {9, 80, "2.960"}, {10, 100, "3"}};
+    for (const auto& step : steps) {
+        instrument_.samplePeriod = step.period;
+        log_.Clear();
+        bar_->MoveTo(step.position);
+        const Calls sent = log_.Only("SetTimeTriggerConstant");
+        ASSERT_FALSE(sent.empty()) << step.position;
+        for (const std::string& call : sent) {
+            EXPECT_EQ(call, "SetTimeTriggerConstant(3001)") << step.position;
+        }
+        EXPECT_EQ(trigger_->FilterConstant().text, step.shown) << step.position;
+        EXPECT_EQ(trigger_->FilterUnit(), 1) << step.position;
+    }
+}
+
+TEST_F(TimeTriggerTest, EditsComeBackAsLeftAtEveryStart) {
+    // 5 us is kept as 4.960 us in periods of 80 ns; the next start must send 5 us again, not the
+    // 4 of what was shown, and so at every later start.
+    instrument_.samplePeriod = 80;
+    Build();
+    bar_->MoveTo(10);
+    trigger_->SelectFilterUnit(1);
+    trigger_->FilterConstantEntered("5");
+    trigger_->CounterConstantEntered("77");
+    trigger_->HtLengthTyped("2048");
+    trigger_->TimeLengthTyped("44");
+    ASSERT_EQ(trigger_->FilterConstant().text, "4.960");
+    for (int start = 1; start <= 3; ++start) {
+        trigger_->SaveAll();
+        bar_->Save();
+        log_.Clear();
+        Build();
+        EXPECT_EQ(trigger_->FilterConstantSent(), 5001u) << start;
+        EXPECT_EQ(trigger_->FilterConstant().text, "4.960") << start;
+        EXPECT_EQ(trigger_->CounterConstant(), 77) << start;
+        EXPECT_EQ(trigger_->HtLength(), 2048) << start;
+        EXPECT_EQ(trigger_->TimeLength(), 44) << start;
+    }
+}
+
+TEST_F(TimeTriggerTest, FilterSettingIsStoredInTheLargestUnitThatKeepsItWhole) {
+    // Whole numbers keep their unit as before; a fraction moves to a smaller unit, so that the
+    // stored integer gives the same setting (and the same constant sent) at the next start.
+    const struct {
+        int unit;
+        const char* typed;
+        int stored;
+        int storedUnit;
+    } cases[] = {
+        {1, "3", 3, 1},           {1, "2.5", 2500, 0},      {2, "0.3", 300, 1},
+        {3, "999.999", 999999, 2}, {0, "7", 7, 0},          {2, "12", 12, 2},
+        {3, "2.000001", 2000001, 1}, {1, "0", 0, 3},
+    };
+    for (const auto& c : cases) {
+        Build();
+        bar_->MoveTo(10);
+        trigger_->SelectFilterUnit(c.unit);
+        trigger_->FilterConstantEntered(c.typed);
+        const uint32_t sent = trigger_->FilterConstantSent();
+        const StoredFilterConstant stored = StoreFilterConstant(trigger_->FilterSetting());
+        EXPECT_EQ(stored.value, c.stored) << c.typed;
+        EXPECT_EQ(stored.unit, c.storedUnit) << c.typed;
+        trigger_->SaveAll();
+        Build();
+        EXPECT_EQ(trigger_->FilterConstantSent(), sent) << c.typed;
+    }
+    // A setting finer than a nanosecond is stored as the whole nanoseconds sent.
+    EXPECT_EQ(StoreFilterConstant(2.5).value, 2);
+    EXPECT_EQ(StoreFilterConstant(2.5).unit, 0);
+}
+
 TEST_F(TimeTriggerTest, RollTimeLengthIsAtLeast1) {
     Build();
     struct Case {
@@ -476,7 +561,7 @@ TEST_F(TimeTriggerTest, EveryKeyIsWrittenAndRestored) {
 }
 
 TEST_F(TimeTriggerTest, StoredValuesOutOfRangeGiveTheirFallbacks) {
-    Store("SCOPE.INI", "[Trigger]\nMode=9\nHT_length=1\nFilter_const=5000\nFilterTime=8\n"
+    Store("SCOPE.INI", "[Trigger]\nMode=9\nHT_length=1\nFilter_const=-5\nFilterTime=8\n"
                        "Counter_const=0\nTime=-4\n");
     Build(false);
     bar_->SetRangeForMode(false);
@@ -487,7 +572,7 @@ TEST_F(TimeTriggerTest, StoredValuesOutOfRangeGiveTheirFallbacks) {
     EXPECT_EQ(trigger_->TimeLength(), 1);
     const Calls timeConstants = log_.Only("SetTimeTriggerConstant");
     ASSERT_FALSE(timeConstants.empty());
-    // Filter_const 5000 falls back to 3; FilterTime 8 to microseconds.
+    // Filter_const -5 falls back to 3; FilterTime 8 to microseconds.
     EXPECT_NE(std::find(timeConstants.begin(), timeConstants.end(), "SetTimeTriggerConstant(3001)"),
               timeConstants.end());
 }
