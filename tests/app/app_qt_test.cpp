@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -36,6 +37,7 @@
 #include "app/resources/resource_library.h"
 #include "app/shell/main_frame_window.h"
 #include "app/shell/main_window.h"
+#include "app/shell/termination_signals.h"
 #include "app/startup/shell_flags.h"
 #include "app/widgets/tswitch.h"
 #include "app/widgets/txedit.h"
@@ -51,6 +53,7 @@
 #include "settings/settings_keys.h"
 #include "support/fake_display_host.h"
 #include "support/qt_test_environment.h"
+#include "support/wait_until.h"
 #include "texts/texts.h"
 
 namespace k740 {
@@ -686,6 +689,42 @@ TEST(ReadoutLabels, AFunctionNameTakesTheRowWhileTheReadoutsAreHidden) {
     }
     BindFunctionLibrary(nullptr);
     dlclose(functions);
+}
+
+// What SIGTERM or SIGHUP does to a signal's action: the handler in force.
+void (*Handler(int signal))(int) {
+    struct sigaction action = {};
+    sigaction(signal, nullptr, &action);
+    return action.sa_handler;
+}
+
+// The first SIGTERM or SIGHUP runs the close on the event loop, not inside the handler, and gives
+// both signals their default action back, so that a second one ends the program at once; the
+// object's end restores the handlers that were there before.
+TEST(TerminationSignals, FirstSignalClosesOnTheLoopAndASecondEndsAtOnce) {
+    for (int signal : {SIGTERM, SIGHUP}) {
+        std::signal(SIGTERM, SIG_IGN);
+        std::signal(SIGHUP, SIG_IGN);
+        int closes = 0;
+        {
+            TerminationSignals bridge([&closes] { ++closes; });
+            EXPECT_NE(Handler(signal), SIG_IGN);
+            std::raise(signal);
+            EXPECT_EQ(closes, 0) << signal;
+            EXPECT_EQ(Handler(SIGTERM), SIG_DFL) << signal;
+            EXPECT_EQ(Handler(SIGHUP), SIG_DFL) << signal;
+            EXPECT_TRUE(test::WaitUntil([&] {
+                QCoreApplication::processEvents();
+                return closes > 0;
+            }));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(closes, 1) << signal;
+        }
+        EXPECT_EQ(Handler(SIGTERM), SIG_IGN) << signal;
+        EXPECT_EQ(Handler(SIGHUP), SIG_IGN) << signal;
+    }
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGHUP, SIG_DFL);
 }
 
 } // namespace

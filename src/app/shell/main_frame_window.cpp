@@ -144,8 +144,13 @@ bool TMainFrameWindow::ConfirmClose() {
                                  QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
+void TMainFrameWindow::CloseWithoutQuestion() {
+    askBeforeClose_ = false;
+    close();
+}
+
 void TMainFrameWindow::closeEvent(QCloseEvent* event) {
-    if (!ConfirmClose()) {
+    if (askBeforeClose_ && !ConfirmClose()) {
         event->ignore();
         return;
     }

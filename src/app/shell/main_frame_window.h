@@ -25,6 +25,8 @@ public:
 
     // Places the frame where the settings file says, within the size limits.
     void RestorePosition();
+    // Closes as a confirmed close does, without asking (the program is told to end).
+    void CloseWithoutQuestion();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -34,6 +36,7 @@ private:
     bool ConfirmClose();
 
     TMainWindow* client_;
+    bool askBeforeClose_ = true;
 };
 
 } // namespace k740

@@ -19,6 +19,7 @@
 #include "app/resources/resource_library.h"
 #include "app/shell/main_frame_window.h"
 #include "app/shell/main_window.h"
+#include "app/shell/termination_signals.h"
 #include "app/startup/hardware_report.h"
 #include "app/startup/shell_flags.h"
 #include "app/widgets/ttipix.h"
@@ -221,6 +222,9 @@ int OscilloscopeApp::Run() {
     qApp->installEventFilter(&input);
     idle_.start(0);
     QApplication::setQuitOnLastWindowClosed(true);
+    // Kept until the windows are gone: a signal while they write their settings waits for them.
+    terminationSignals_ =
+        std::make_unique<TerminationSignals>([this] { frame_->CloseWithoutQuestion(); });
     const int status = QApplication::exec();
     qApp->removeEventFilter(&input);
     idle_.stop();

@@ -16,6 +16,7 @@ class DeviceCommands;
 class FileCommands;
 class TMainFrameWindow;
 class TMainWindow;
+class TerminationSignals;
 
 // Which companion libraries did not load at program entry; reported once the splash is up.
 struct CompanionStatus {
@@ -57,6 +58,8 @@ private:
     std::unique_ptr<FileCommands> fileCommands_; // bound to the frame: goes before it
     QTimer idle_;
     StepPacing pacing_;
+    // SIGTERM and SIGHUP close the frame as File > Exit does, without the question.
+    std::unique_ptr<TerminationSignals> terminationSignals_;
 };
 
 } // namespace k740

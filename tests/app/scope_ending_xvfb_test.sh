@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# How scope ends, under Xvfb with the virtual port service: SIGTERM and SIGHUP close it as
+# File > Exit does, without the question, with status 0 and the settings written (a range changed
+# on the panel is in SCOPE.INI and comes back at the next start, the device registry in ZUL.INI).
+# Usage: scope_ending_xvfb_test.sh BIN_DIR. Exit 77 (skipped) without Xvfb, ImageMagick or xdotool.
+set -u
+bin=$1
+. "$(dirname "$0")/../support/xvfb.sh"
+
+range_plus_a=(593 98)
+
+fail() {
+    echo "FAIL: $*"
+    cat "$tmp/scope.log"
+    exit 1
+}
+
+key_of() { # file section key
+    awk -F= -v s="[$2]" -v k="$3" '$0 == s { on = 1; next } /^\[/ { on = 0 }
+        on && $1 == k { print $2; exit }' "$1"
+}
+
+start_scope() { # screenshot
+    "$bin/scope" >>"$tmp/scope.log" 2>&1 &
+    pid=$!
+    wait_for_main_window "$1" 40
+    [ -n "$offset" ] || fail "no main window"
+}
+
+# Sends the signal and waits for scope to end; its exit status in $status.
+end_with() { # signal
+    kill -"$1" "$pid"
+    wait_gone "$pid" || fail "scope still runs ten seconds after SIG$1"
+    wait "$pid"
+    status=$?
+}
+
+if [ "${2:-}" = --inside-xvfb ]; then
+    tmp=$3
+    export QT_QPA_PLATFORM=xcb
+    start_scope "$tmp/first.png"
+    xdotool mousemove "${range_plus_a[0]}" $((range_plus_a[1] + offset)) click 1
+    sleep 1
+    rm -f "$K740_HOME/ZUL.INI"
+    end_with TERM
+    [ "$status" = 0 ] || fail "SIGTERM ended scope with status $status"
+    range=$(key_of "$K740_HOME/SCOPE.INI" Vertical Range_A)
+    [ "$range" = 7 ] || fail "after SIGTERM Range_A is '$range', not the 7 set on the panel"
+    [ -n "$(key_of "$K740_HOME/SCOPE.INI" Window Right)" ] || fail "the frame's place is not written"
+    [ -f "$K740_HOME/ZUL.INI" ] || fail "ZUL.INI is not written"
+
+    # The next start takes the range; SIGHUP ends that run in the same way.
+    start_scope "$tmp/second.png"
+    sed -i 's/^Range_A=.*/Range_A=0/' "$K740_HOME/SCOPE.INI"
+    end_with HUP
+    [ "$status" = 0 ] || fail "SIGHUP ended scope with status $status"
+    range=$(key_of "$K740_HOME/SCOPE.INI" Vertical Range_A)
+    [ "$range" = 7 ] || fail "after a restart and SIGHUP Range_A is '$range', not 7"
+    echo "SIGTERM and SIGHUP closed scope with status 0 and its settings written"
+    exit 0
+fi
+
+require_tools xvfb-run convert import xdotool
+make_test_dirs scope-ending-xvfb
+printf '[Vertical]\nRange_A=6\nACDC_A=On\n[TimeBase]\nTimeBase=14\n[Cursor]\nChannel_A=On\n' \
+    >"$K740_HOME/SCOPE.INI"
+printf '[Help]\nTipix_Help=Off\n' >>"$K740_HOME/SCOPE.INI"
+printf '[Oscilloscope]\nNumber=1\nUse=1\n[Device_1]\nName=Bench\nCode=0\nEPP=378\n' \
+    >"$K740_HOME/ZUL.INI"
+printf 'A sine frequency=100000 amplitude=2\nB dc offset=0\n' >"$tmp/signals.txt"
+start_port_service --signals "$tmp/signals.txt"
+
+if timeout 120 xvfb-run -a -s "-screen 0 700x520x24" "$0" "$bin" --inside-xvfb "$tmp"; then
+    rm -rf "$tmp"
+    exit 0
+fi
+echo "FAIL: ending scope by signal (screenshots and logs kept in $tmp)"
+exit 1
