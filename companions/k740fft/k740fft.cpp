@@ -3,6 +3,8 @@
 #include "k740fft.h"
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QScreen>
 #include <QWindow>
 #include <algorithm>
 #include <memory>
@@ -13,6 +15,39 @@
 namespace {
 
 std::unique_ptr<k740::fft::SpectrumWindow> g_window;
+
+// The program's main window: the active one, else the first main window shown.
+const QWidget* MainWindowBeside(const QWidget& window) {
+    const QWidget* active = QApplication::activeWindow();
+    if (active != nullptr && active != &window) {
+        return active;
+    }
+    for (const QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != &window && top->isVisible() && qobject_cast<const QMainWindow*>(top)) {
+            return top;
+        }
+    }
+    return nullptr;
+}
+
+// Beside the main window, to its right or else below it, inside the screen: without a window
+// manager a new window opens at the screen's corner, over the program's panel.
+void PlaceBesideMainWindow(QWidget& window) {
+    const QWidget* main = MainWindowBeside(window);
+    if (main == nullptr || main->screen() == nullptr) {
+        return;
+    }
+    const QRect frame = main->frameGeometry();
+    const QRect screen = main->screen()->availableGeometry();
+    const QRect right(QPoint(frame.right() + 1, frame.top()), window.size());
+    const QRect below(QPoint(frame.left(), frame.bottom() + 1), window.size());
+    QRect place = screen.contains(right) || !screen.contains(below) ? right : below;
+    place.moveRight(std::min(place.right(), screen.right()));
+    place.moveBottom(std::min(place.bottom(), screen.bottom()));
+    place.moveLeft(std::max(place.left(), screen.left()));
+    place.moveTop(std::max(place.top(), screen.top()));
+    window.move(place.topLeft());
+}
 
 bool OnScreen(const QWidget& window) {
     return window.isVisible() && !window.isMinimized() && window.windowHandle() != nullptr &&
@@ -27,6 +62,7 @@ extern "C" int k740fft_init(void) {
     }
     if (!g_window) {
         g_window = std::make_unique<k740::fft::SpectrumWindow>();
+        PlaceBesideMainWindow(*g_window);
     }
     g_window->show();
     g_window->raise();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -436,6 +437,32 @@ TEST(HelpBubbleWindow, APointerMovedToAnotherControlLosesTheOldBubble) {
     EXPECT_EQ(tipix.Text(), QString::fromUtf8(TextById(5051)));
     tipix.ShowIfIdle(5700, next, 6000);
     EXPECT_TRUE(tipix.isHidden()) << "nor does it stay over the display";
+}
+
+// While a modal dialog (a message, a file dialog) is up, no bubble shows, and one that was
+// shown goes.
+TEST(HelpBubbleWindow, NoBubbleWhileAModalDialogIsOpen) {
+    QWidget client;
+    client.resize(644, 449);
+    TTipix tipix(&client);
+    tipix.SetHelpEnabled(true);
+    const QPoint pointer = client.mapToGlobal(QPoint(300, 100));
+    tipix.ShowIfIdle(2000, pointer, 5050);
+    tipix.ShowIfIdle(3100, pointer, 5050);
+    ASSERT_FALSE(tipix.isHidden());
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    tipix.ShowIfIdle(3200, pointer, 5050);
+    EXPECT_TRUE(tipix.isHidden()) << "hidden when the dialog came";
+    tipix.ShowIfIdle(4300, pointer, 5050);
+    tipix.ShowIfIdle(5400, pointer, 5050);
+    EXPECT_TRUE(tipix.isHidden()) << "none shown over the dialog";
+    dialog.hide();
+    tipix.ShowIfIdle(6500, pointer, 5050);
+    tipix.ShowIfIdle(7600, pointer, 5050);
+    EXPECT_FALSE(tipix.isHidden()) << "back after the dialog closed";
 }
 
 // A control's live value goes into its one bubble.

@@ -1,7 +1,8 @@
 // scope's measuring controls end to end: the program built as scope builds it, connected to the
 // virtual port service with a known sine on channel A, on a real X server. The vertical and
 // horizontal cursors are placed by double clicks on the display, the voltmeter and the FFT are
-// dropped onto their channels with the pointer, and the readings are checked against the sine.
+// dropped onto their channels with the pointer, and the readings are checked against the sine;
+// the spectrum window opens beside the main window and, unmapped, holds no record back.
 // Usage: measuring_xvfb_test FREQUENCY_HZ PEAK_TO_PEAK_V; exit 0 when every check holds.
 #include <QApplication>
 #include <QCursor>
@@ -125,6 +126,27 @@ void Measure(OscilloscopeApp& app, double frequency, double peakToPeak) {
         std::printf("spectrum \"%s\"\n", legend.c_str());
         Check(std::abs(peak - frequency) <= 0.02 * frequency,
               "the spectrum of A peaks at the sine's frequency within 2 %");
+        const QRect main = window.window()->frameGeometry();
+        const QRect placed = spectrum->frameGeometry();
+        std::printf("main window at %d,%d %dx%d, spectrum window at %d,%d %dx%d\n", main.x(),
+                    main.y(), main.width(), main.height(), placed.x(), placed.y(), placed.width(),
+                    placed.height());
+        Check(!placed.intersects(main), "the spectrum window opens beside the main window");
+        // Unmapped as a minimise does (there is no window manager here to iconify it), the
+        // spectrum window gets no paint: records must go on all the same.
+        const std::string unmap =
+            "xdotool windowunmap --sync " + std::to_string(spectrum->winId()) + " 2>/dev/null";
+        if (std::system("command -v xdotool >/dev/null") == 0 && std::system(unmap.c_str()) == 0) {
+            QTest::qWait(300);
+            const uint64_t before = window.RecordsTaken();
+            WaitRecords(window, 10);
+            std::printf("records while the spectrum window is unmapped: %llu\n",
+                        static_cast<unsigned long long>(window.RecordsTaken() - before));
+            Check(window.RecordsTaken() >= before + 10,
+                  "records go on while the spectrum window is unmapped");
+        } else {
+            std::printf("skipped: no xdotool to unmap the spectrum window\n");
+        }
     }
 }
 

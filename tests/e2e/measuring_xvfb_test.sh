@@ -14,8 +14,9 @@ printf 'A sine frequency=800 amplitude=1\nB dc\n' >"$tmp/signals.txt"
 
 start_port_service --signals "$tmp/signals.txt"
 
-# On the virtual X server whatever platform the environment names (CI often sets offscreen).
-if QT_QPA_PLATFORM=xcb timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" \
+# On the virtual X server whatever platform the environment names (CI often sets offscreen); the
+# screen has room for the spectrum window beside the main window.
+if QT_QPA_PLATFORM=xcb timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
     "$bin/measuring_xvfb_test" 800 2.0 >"$tmp/test.log" 2>&1; then
     cat "$tmp/test.log"
     rm -rf "$tmp"

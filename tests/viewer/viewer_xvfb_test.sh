@@ -1,10 +1,34 @@
 #!/usr/bin/env bash
-# K740Prw under Xvfb: started with NAME.dta it shows channels A (green) and B (yellow), and while
-# the recording grows the short recording spreads over the whole detail pane.
+# K740Prw under Xvfb: its form comes up centred on the screen; started with NAME.dta it shows
+# channels A (green) and B (yellow), and while the recording grows the short recording spreads
+# over the whole detail pane.
 # Usage: viewer_xvfb_test.sh BIN_DIR. Exit 77 (skipped) without Xvfb or ImageMagick.
 set -u
 bin=$1
 . "$(dirname "$0")/../support/xvfb.sh"
+
+# On a screen larger than the form, the form comes up centred (there is no window manager to
+# place it).
+if [ "${2:-}" = --placement ]; then
+    tmp=$3
+    "$bin/roll_fixture_writer" "$tmp/placed" 200 >/dev/null || exit 1
+    QT_QPA_PLATFORM=xcb "$bin/K740Prw" "$tmp/placed.dta" >"$tmp/placement.log" 2>&1 &
+    pid=$!
+    id=
+    for _ in $(seq 50); do
+        id=$(xdotool search --onlyvisible --name "^K740 Roll mode data viewer" 2>/dev/null | head -1)
+        [ -n "$id" ] && break
+        sleep 0.2
+    done
+    at=$([ -n "$id" ] && xwininfo -id "$id" | awk '/Absolute upper-left X/ {x = $4}
+        /Absolute upper-left Y/ {y = $4} /Width:/ {w = $2} /Height:/ {h = $2}
+        END {print x + w / 2, y + h / 2}')
+    kill $pid
+    wait $pid 2>/dev/null
+    echo "form centre on the 1024 x 768 screen: ${at:-no window}"
+    [ "$at" = "512 384" ]
+    exit
+fi
 
 if [ "${2:-}" = --inside-xvfb ]; then
     tmp=$3
@@ -41,6 +65,12 @@ fi
 require_tools xvfb-run convert import
 make_test_dirs viewer-xvfb
 export XDG_CACHE_HOME=$tmp/cache
+if command -v xdotool >/dev/null && command -v xwininfo >/dev/null &&
+    ! timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$bin" --placement "$tmp"; then
+    echo "FAIL: the viewer's form is not centred on the screen"
+    cat "$tmp/placement.log"
+    exit 1
+fi
 if timeout 90 xvfb-run -a -s "-screen 0 640x480x24" "$0" "$bin" --inside-xvfb "$tmp"; then
     rm -rf "$tmp"
     exit 0

@@ -57,6 +57,12 @@ void TTipix::ShowIfIdle(std::int64_t now, QPoint pointer, int controlId) {
     if (!enabled_) {
         return;
     }
+    // A modal dialog or an open menu takes the input: a bubble of the panel would only cover it.
+    if (QApplication::activeModalWidget() != nullptr ||
+        QApplication::activePopupWidget() != nullptr) {
+        HideBubble();
+        return;
+    }
     // The pointer went straight on to another control: the bubble no longer belongs to it.
     if (!isHidden() && controlId != shownId_) {
         HideBubble();

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <cmath>
 
@@ -130,6 +131,10 @@ TMainForm::TMainForm(const QString& fileToOpen) : fileToOpen_(fileToOpen) {
         mainScreen_->update();
     });
     resize(640, 480);
+    // Centred on the screen: without a window manager it would open at the screen's corner.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
 }
 
 void TMainForm::BuildMenus() {
