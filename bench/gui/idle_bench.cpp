@@ -5,8 +5,11 @@
 // zero-time timer (the loop that polls without ever resting, as the program once did), and the
 // paced loop's records per second are printed as a ratio to that loop's.
 // The machine's load average is printed with each line: on a shared machine the records per
-// second at fast time bases depend on it.
-// Usage: idle_bench [SECONDS] (default 5 measured seconds after 2 seconds of settling).
+// second at fast time bases depend on it. So are zulepbd's CPU use and the CPU time each record
+// costs in the program and in zulepbd.
+// Usage: idle_bench [SECONDS [SIGNALS_FILE]] (default 5 measured seconds after 2 seconds of
+// settling; the signals file goes to zulepbd: with the default 1 kHz sine on A a record waits
+// for the next trigger, so fast time bases cannot exceed 1000 records per second).
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -16,12 +19,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "app/panel_views/display_view.h"
 #include "app/resources/resource_library.h"
@@ -65,12 +70,33 @@ double CpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
+// CPU seconds another process has used (user and system time from /proc), 0 when unknown.
+double ProcessCpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The fields after the command name, which ends with the last ')': state is field 3,
+    // utime and stime are fields 14 and 15.
+    const size_t end = line.rfind(')');
+    if (end == std::string::npos)
+        return 0;
+    std::istringstream fields(line.substr(end + 2));
+    std::string field;
+    double ticks = 0;
+    for (int n = 3; n <= 15 && fields >> field; ++n) {
+        if (n >= 14)
+            ticks += std::stod(field);
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 enum class Loop { Paced, Spinning };
 
 // One program run at one time base: prints its line, writes the records per second to
 // `figureFile` and returns the exit status.
 int MeasureOne(const TimeBaseCase& tb, Loop loop, const std::string& home,
-               const std::string& figureFile, int seconds, int argc, char** argv) {
+               const std::string& figureFile, int seconds, pid_t service, int argc,
+               char** argv) {
     // One screen per record (B sweep at step 1). On a first start the whole memory is shown, so
     // each record would be 64 screens long and take 64 times as long to acquire.
     std::ofstream(home + "/SCOPE.INI")
@@ -105,26 +131,35 @@ int MeasureOne(const TimeBaseCase& tb, Loop loop, const std::string& home,
             using Clock = std::chrono::steady_clock;
             Clock::time_point start;
             double cpuStart = 0;
+            double serviceStart = 0;
             uint64_t recordsStart = 0;
             long paintsStart = 0;
             QTimer::singleShot(kSettleMs, [&] {
                 start = Clock::now();
                 cpuStart = CpuSeconds();
+                serviceStart = ProcessCpuSeconds(service);
                 recordsStart = window->RecordsTaken();
                 paintsStart = counter.paints;
             });
             QTimer::singleShot(kSettleMs + seconds * 1000, [&] {
                 const double wall = std::chrono::duration<double>(Clock::now() - start).count();
                 const double cpu = CpuSeconds() - cpuStart;
+                const double serviceCpu = ProcessCpuSeconds(service) - serviceStart;
                 double load[3] = {0, 0, 0};
                 getloadavg(load, 3);
                 const double records =
                     static_cast<double>(window->RecordsTaken() - recordsStart) / wall;
-                std::printf("%-10s %-8s  cpu %5.1f %% of a core  records %7.1f /s  repaints "
-                            "%7.1f /s  load average %.2f %.2f %.2f\n",
+                // CPU per record, of both processes, depends less on what else the machine
+                // runs than records per second do.
+                std::printf("%-10s %-8s  cpu %5.1f %% of a core  zulepbd %5.1f %%  records %7.1f "
+                            "/s  cpu per record %6.3f ms + %6.3f ms  repaints %7.1f /s  load "
+                            "average %.2f %.2f %.2f\n",
                             tb.name, loop == Loop::Paced ? "paced" : "spinning", 100 * cpu / wall,
-                            records, static_cast<double>(counter.paints - paintsStart) / wall,
-                            load[0], load[1], load[2]);
+                            100 * serviceCpu / wall, records,
+                            records > 0 ? 1000 * cpu / wall / records : 0.0,
+                            records > 0 ? 1000 * serviceCpu / wall / records : 0.0,
+                            static_cast<double>(counter.paints - paintsStart) / wall, load[0],
+                            load[1], load[2]);
                 std::fflush(stdout);
                 std::ofstream(figureFile) << records;
                 // Ends the loop without closing the windows (which asks first).
@@ -161,7 +196,11 @@ int main(int argc, char** argv) {
     setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1);
     setenv("K740_HOME", home.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    test::ChildProcess service({test::BinDirectory() + "zulepbd"});
+    std::vector<std::string> serviceArgs{test::BinDirectory() + "zulepbd"};
+    if (argc > 2) {
+        serviceArgs.insert(serviceArgs.end(), {"--signals", argv[2]});
+    }
+    test::ChildProcess service(serviceArgs);
     const std::string socket = dir / "k740/zulepb.sock";
     test::WaitUntil([&] { return std::filesystem::exists(socket); });
     int failures = 0;
@@ -173,7 +212,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             const pid_t child = fork();
             if (child == 0) {
-                _exit(MeasureOne(tb, loop, home, figureFile, seconds, argc, argv));
+                _exit(MeasureOne(tb, loop, home, figureFile, seconds, service.Pid(), argc, argv));
             }
             int status = 0;
             waitpid(child, &status, 0);

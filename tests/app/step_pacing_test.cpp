@@ -62,6 +62,22 @@ TEST(StepPacing, ARecordFoundAtTheFirstLookAfterARestStartsAStreamPolledWithoutR
                          {10, false, 2}});
 }
 
+// A stream whose program did not run for longer than the window (a loaded machine): the first look
+// after the last record still comes without rest, and finding the next record there keeps the
+// stream; a second look that finds nothing after the window ends it.
+TEST(StepPacing, AStreamSurvivesOneLateLook) {
+    StepPacing pacing;
+    ExpectRests(pacing, {{0, true, 0},
+                         {0, false, 1},
+                         {1, true, 0},
+                         {1, false, 0},
+                         {2, true, 0},
+                         {8, false, 0},
+                         {8, true, 0},
+                         {9, false, 0},
+                         {12, false, 1}});
+}
+
 TEST(StepPacing, ARecordThatNeededSeveralLooksStartsNoStream) {
     StepPacing pacing;
     // One screen at 1 ms/div: every record takes more than 10 ms.

@@ -35,6 +35,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
     // True while the child has not ended.
     bool Running();
     // Writes to the child's standard input; false when it could not.

@@ -23,7 +23,10 @@ int StepPacing::RestAfter(bool fresh, Clock::time_point now) {
 }
 
 bool StepPacing::StreamGoesOn(Clock::time_point now) const {
-    return stream_ && now - lastFresh_ < kStreamWindow;
+    // The first look after a record is made without rest however late it comes: on a busy
+    // machine the program may not run for longer than the window, and a stream's next record is
+    // then waiting for that very look.
+    return stream_ && (now - lastFresh_ < kStreamWindow || emptySteps_ <= 1);
 }
 
 } // namespace k740

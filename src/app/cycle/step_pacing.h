@@ -3,7 +3,8 @@
 // program polls a few hundred times per second instead of spinning. Except for a stream: when a
 // record came at the first look after a rest, the rest, not the instrument, set the pace (a fast
 // time base on a busy signal, where records take far less than a millisecond). Then the steps
-// repeat without rest for as long as the records keep coming within a few milliseconds.
+// repeat without rest for as long as the records keep coming within a few milliseconds, and the
+// first step after a record never rests.
 #pragma once
 #include <chrono>
 
