@@ -1,7 +1,9 @@
 // The UI thread's share of measuring: one cursor drag step with the repaint of the display's
 // picture that it asks for, and one full-memory record through the display path with each
-// function of the plug-in on a channel, beside the same record without a function. Ratios are
-// printed at the end: the drag step against its 2 ms goal, each function against no function.
+// function of the plug-in on a channel, beside the same record without a function; and every
+// automatic measurement of both channels of such a record. Ratios are printed at the end: the
+// drag step against its 2 ms goal, each function against no function, the measurements against
+// drawing the record (goal: under 0.2).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "analysis/function_library.h"
+#include "analysis/measurement_engine.h"
 #include "display/tdisplay.h"
 #include "support/fake_display_host.h"
 
@@ -117,6 +120,21 @@ void BM_Record(benchmark::State& state) {
     }
 }
 
+// Every measurement of both channels of a full-memory record, as the measurements window and
+// its log take each record.
+void BM_MeasureRecord(benchmark::State& state) {
+    Scene scene;
+    const SampleScale scale = ScaleOf(3, 0, 11);
+    size_t next = 0;
+    for (auto _ : state) {
+        const size_t k = next++ % scene.a.size();
+        const Measurements a = MeasureRecord(scene.a[k].data(), kMemorySamples, scale);
+        const Measurements b = MeasureRecord(scene.b[k].data(), kMemorySamples, scale);
+        benchmark::DoNotOptimize(a);
+        benchmark::DoNotOptimize(b);
+    }
+}
+
 // Wall time of each run (the drag step's own manual time), kept as the best per name.
 class KeepBest : public benchmark::ConsoleReporter {
 public:
@@ -135,6 +153,7 @@ public:
 } // namespace
 
 BENCHMARK(BM_CursorDragStep)->UseManualTime();
+BENCHMARK(BM_MeasureRecord);
 // (function, channel): 0 = none; the X-Y and arithmetic ones on C or D, the rest on A or B.
 BENCHMARK(BM_Record)
     ->Args({0, 0})
@@ -179,6 +198,12 @@ int main(int argc, char** argv) {
                             seconds / none->second);
             }
         }
+    }
+    const auto measured = g_best.find("BM_MeasureRecord");
+    if (none != g_best.end() && measured != g_best.end()) {
+        std::printf("every measurement of both channels: %.1f us; ratio to drawing the record = "
+                    "%.3f (goal under 0.2)\n",
+                    measured->second * 1e6, measured->second / none->second);
     }
     dlclose(plugin);
     return 0;

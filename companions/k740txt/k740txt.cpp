@@ -202,6 +202,19 @@ constexpr Text kTexts[] = {
     {5169, "Roll mode: how fast the chart scrolls"},
     {5170, "Record the roll-mode chart to disk"},
     {5171, "Name of the roll-mode recording files (.dta for A, .dtb for B)"},
+    // Measurements window, its log and the waveform export.
+    {7200, "Measurements"},
+    {7201, "Log to file..."},
+    {7202, "Stop log"},
+    {7203, "Measurements shown"},
+    {7204, "Measurement log"},
+    {7205, "Writing the measurement log failed; the disk may be full. Logging has stopped, the "
+           "acquisition goes on."},
+    {7206, "The measurement log could not be created."},
+    {7207, "Waveform export"},
+    {7208, "The waveform could not be written."},
+    {7209, "Logging to"},
+    {7210, "There is no record yet to export."},
 };
 
 constexpr bool SortedAndShort() {

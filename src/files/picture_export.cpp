@@ -1,5 +1,6 @@
 // BMP and PNG encoding of the display picture, written field by field, and the clipboard text.
 #include "files/picture_export.h"
+#include "platform/socket_io.h"
 #include "wire/little_endian.h"
 
 #include <algorithm>
@@ -43,24 +44,6 @@ bool EndsWithPng(const std::string& path) {
     std::transform(tail.begin(), tail.end(), tail.begin(),
                    [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
     return tail == ".png";
-}
-
-bool WriteWhole(int fd, const std::vector<uint8_t>& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            if (n == 0) {
-                errno = ENOSPC;
-            }
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -152,7 +135,7 @@ std::string SavePicture(const std::string& path, const ExportPicture& picture) {
     if (fd < 0) {
         return "The picture could not be saved as \"" + path + "\": " + std::strerror(errno) + ".";
     }
-    bool written = WriteWhole(fd, bytes);
+    bool written = WriteAll(fd, bytes.data(), bytes.size());
     int error = errno;
     struct stat info {};
     // Only a regular file holding a torn picture is taken away; a device or anything else that

@@ -14,6 +14,7 @@ constexpr int kCommandPrintSetUp = 114;
 constexpr int kCommandCopyTraceValues = 121;
 constexpr int kCommandSaveDisplayBitmap = 124;
 constexpr int kCommandSaveDisplayBitmapWhite = 125; // the same picture on a white ground
+constexpr int kCommandExportWaveformCsv = 151;
 constexpr int kCommandOpenRollDataFile = 135;
 constexpr int kCommandOpenCurrentRecording = 136;
 constexpr int kCommandExit = 105;
@@ -32,6 +33,7 @@ constexpr int kCommandHelpBubbles = 119;
 constexpr int kCommandCompensationGenerator = 134;
 constexpr int kCommandShapePrediction = 137;
 constexpr int kCommandCalculator = 133;
+constexpr int kCommandMeasurements = 150;
 constexpr int kCommandChat = 138;
 
 // Help menu.

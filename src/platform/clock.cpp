@@ -1,6 +1,9 @@
-// The clock the instrument layer waits on; injectable so tests can run in virtual time.
+// The clock the instrument layer waits on (injectable so tests can run in virtual time), and
+// wall-clock times for files.
 #include "clock.h"
 
+#include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <sys/time.h>
 
@@ -42,6 +45,25 @@ void Delay(uint32_t n) {
     // The empty asm keeps the compiler from removing the loop.
     for (uint32_t i = 0; i < n * 1024u; ++i)
         asm volatile("" ::: "memory");
+}
+
+int64_t UnixMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string IsoTimeMs(int64_t unixMs) {
+    const int64_t seconds = unixMs >= 0 ? unixMs / 1000 : (unixMs - 999) / 1000;
+    const int64_t ms = unixMs - seconds * 1000;
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char text[96]; // room for any int the fields could hold
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                  static_cast<int>(ms));
+    return text;
 }
 
 } // namespace k740

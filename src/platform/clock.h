@@ -1,7 +1,9 @@
-// Time of day in centiseconds and the two busy waits of the register layer.
+// Time of day in centiseconds, the two busy waits of the register layer, and wall-clock times
+// written for files.
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace k740 {
 
@@ -17,5 +19,11 @@ void WaitCentiseconds(uint32_t n);
 
 // Busy wait of n * 1024 iterations of an empty loop: a few microseconds for an EPP register cycle.
 void Delay(uint32_t n);
+
+// Milliseconds since 1970 (UTC) of the system clock.
+int64_t UnixMilliseconds();
+
+// ISO 8601 in UTC with milliseconds: "2026-12-17T09:45:12.345Z".
+std::string IsoTimeMs(int64_t unixMs);
 
 } // namespace k740

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "display/record_snapshot.h"
+
 class QAction;
 class QMainWindow;
 class QWidget;
@@ -48,6 +50,10 @@ public:
     virtual void SetSweepStep(int step) = 0;
     virtual void SetRangeIndex(int channel, int range) = 0;
     virtual void SetNextTriggerMode(int mode) = 0;
+    // The last record of A and B as the display has it, with the settings it was taken with.
+    virtual RecordSnapshot CurrentRecord() const = 0;
+    // Called after every record the acquisition hands to the display (roll blocks are none).
+    virtual void AddRecordListener(std::function<void()> listener) = 0;
 };
 
 } // namespace k740

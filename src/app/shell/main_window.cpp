@@ -25,6 +25,7 @@
 #include "ids/bitmap_ids.h"
 #include "ids/control_ids.h"
 #include "instrument/instrument_operations.h"
+#include "instrument/instrument_state.h"
 #include "remote/client_protocol.h"
 #include "settings/colour_table.h"
 #include "settings/pfile.h"
@@ -239,11 +240,36 @@ bool TMainWindow::AcquisitionStep() {
     if (!cycle_) {
         return false;
     }
+    const uint64_t recordsBefore = cycle_->RecordsTaken();
     const bool fresh = cycle_->Step(view_->TakeChange());
     timeTrigger_->RefreshTriggerLamp();
     // What the step itself drew is no change for the next one to act on.
     view_->TakeChange();
+    if (cycle_->RecordsTaken() != recordsBefore && !RollModeActive()) {
+        for (const std::function<void()>& listener : recordListeners_) {
+            listener();
+        }
+    }
     return fresh;
+}
+
+RecordSnapshot TMainWindow::CurrentRecord() const {
+    RecordSnapshot snapshot;
+    snapshot.timeBase = TimeBaseIndex;
+    const TDisplay& display = view_->Display();
+    const uint8_t* buffers[2] = {display.LastDataA(), display.LastDataB()};
+    for (int ch = 0; ch < 2; ++ch) {
+        ChannelRecord& record = snapshot.channels[static_cast<size_t>(ch)];
+        record.shown = display.ChannelShown(ch);
+        record.samples = buffers[ch];
+        record.count =
+            buffers[ch] != nullptr ? static_cast<size_t>(CurrentBlocksToRead()) * 512 : 0;
+        record.range = vertical_ ? vertical_->Range(ch) : InstrumentState.Range[ch];
+        record.probeSeries = ProbeIndex(ch);
+        record.dc = InstrumentState.DcCoupling[ch] != 0;
+        record.scale = ScaleOf(record.range, record.probeSeries, snapshot.timeBase);
+    }
+    return snapshot;
 }
 
 void TMainWindow::LinkCheck() {

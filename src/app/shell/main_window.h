@@ -97,6 +97,10 @@ public:
     void SetChatHandler(std::function<void(const std::string&)> handler) {
         chatHandler_ = std::move(handler);
     }
+    RecordSnapshot CurrentRecord() const override;
+    void AddRecordListener(std::function<void()> listener) override {
+        recordListeners_.push_back(std::move(listener));
+    }
     MeasuringViews* Measuring() const { return measuring_.get(); }
     FileRollPanels* FileRoll() const { return fileRoll_.get(); }
 
@@ -169,6 +173,7 @@ private:
     QTimer linkTimer_;
     bool linkCheckBusy_ = false;
     std::function<void(const std::string&)> chatHandler_;
+    std::vector<std::function<void()>> recordListeners_;
 };
 
 } // namespace k740

@@ -9,6 +9,7 @@
 #include "app/commands/device_commands.h"
 #include "app/commands/file_commands.h"
 #include "app/commands/help_commands.h"
+#include "app/commands/measurement_commands.h"
 #include "app/commands/viewer_commands.h"
 #include "app/dialogs/calculator_window.h"
 #include "app/dialogs/message_box.h"
@@ -151,6 +152,7 @@ void OscilloscopeApp::BindCommands() {
     mainWindow_->SetChatHandler(showChat);
     SetReceivedChatHandler(showChat);
     fileCommands_ = std::make_unique<FileCommands>(*frame_, *mainWindow_);
+    measurementCommands_ = std::make_unique<MeasurementCommands>(*frame_, *mainWindow_);
     frame_->SetCommandHandler(kCommandExit, [this] { frame_->close(); });
     new HelpCommands(*frame_); // owned by the frame
     BindViewerCommands(*frame_);

@@ -14,6 +14,7 @@ namespace k740 {
 
 class DeviceCommands;
 class FileCommands;
+class MeasurementCommands;
 class TMainFrameWindow;
 class TMainWindow;
 class TerminationSignals;
@@ -56,6 +57,7 @@ private:
     std::unique_ptr<DeviceCommands> deviceCommands_;
     std::unique_ptr<TMainFrameWindow> frame_;
     std::unique_ptr<FileCommands> fileCommands_; // bound to the frame: goes before it
+    std::unique_ptr<MeasurementCommands> measurementCommands_; // likewise
     QTimer idle_;
     StepPacing pacing_;
     // SIGTERM and SIGHUP close the frame as File > Exit does, without the question.
