@@ -2,14 +2,16 @@
 // files: output rate of each into a pipe read by this program, by wall-clock time and by the
 // program's own CPU time (steadier on a busy machine), the exporter's peak memory, the ratio
 // of the rates and a digest of the CSV (the recordings are generated the same way every time, so
-// two builds of the exporter that write the same bytes show the same digest), in one run. The
-// recordings are deleted afterwards.
+// two builds of the exporter that write the same bytes show the same digest), in one run. Then
+// `k740roll h5` and `k740roll wav` of the same recordings beside `cat` of the files they wrote:
+// time of each, their ratio and the exporter's peak memory. The files are deleted afterwards.
 // Usage: csv_bench [SAMPLES...] (default 1000000 10000000 100000000).
 #include "files/in_out_file.h"
 #include "files/roll_format.h"
 #include "support/temp_dir.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -151,6 +153,42 @@ Run Measure(std::vector<std::string> argv) {
     return run;
 }
 
+// An export to files (h5 or wav) and cat of what it wrote, into the pipe read here.
+struct FileExport {
+    const char* format = "";
+    uint64_t samples = 0;
+    Run export_;
+    Run cat;
+};
+
+std::array<FileExport, 2> MeasureFileExports(const std::string& exporter, const std::string& base,
+                                             uint64_t samples) {
+    std::array<FileExport, 2> result;
+    const char* formats[2] = {"h5", "wav"};
+    for (size_t i = 0; i < 2; ++i) {
+        FileExport& e = result[i];
+        e.format = formats[i];
+        e.samples = samples;
+        const std::string out = base + "-out." + formats[i];
+        e.export_ = Measure({exporter, formats[i], "--force", base, out});
+        // A WAV export writes a numbered file after each time-base change.
+        std::vector<std::string> cat{"cat"};
+        const std::filesystem::path dir = std::filesystem::path(base).parent_path();
+        const std::string stem = std::filesystem::path(base).filename().string() + "-out";
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(stem, 0) == 0) {
+                cat.push_back(entry.path().string());
+            }
+        }
+        e.cat = Measure(cat);
+        for (size_t k = 1; k < cat.size(); ++k) {
+            std::filesystem::remove(cat[k]);
+        }
+    }
+    return result;
+}
+
 std::string ExporterPath(const char* self) {
     const std::filesystem::path beside = std::filesystem::path(self).parent_path() / "k740roll";
     return std::filesystem::exists(beside) ? beside.string() : "k740roll";
@@ -177,6 +215,7 @@ int main(int argc, char** argv) {
                 "csv MB/s", "csv MB/cpus", "peak MiB", "cat MB", "cat MB/s", "cat MB/cpus",
                 "csv/cat", "per cpus", "csv digest");
     int failures = 0;
+    std::vector<std::array<FileExport, 2>> fileRows;
     double leastPeak = 0;
     double mostPeak = 0;
     for (const uint64_t samples : sizes) {
@@ -187,6 +226,7 @@ int main(int argc, char** argv) {
         }
         const Run cat = Measure({"cat", base + ".dta", base + ".dtb"});
         const Run csv = Measure({exporter, "csv", base});
+        fileRows.push_back(MeasureFileExports(exporter, base, samples));
         std::filesystem::remove(base + ".dta");
         std::filesystem::remove(base + ".dtb");
         if (!cat.ok || !csv.ok) {
@@ -211,6 +251,24 @@ int main(int argc, char** argv) {
     if (mostPeak > 0) {
         std::printf("exporter peak memory: %.1f to %.1f MiB over these sizes\n", leastPeak,
                     mostPeak);
+    }
+    std::printf("\n%6s %11s %9s %9s %9s %9s %9s %9s %9s\n", "format", "samples", "out MB",
+                "export s", "cat s", "ratio", "cpu s", "cpu ratio", "peak MiB");
+    for (const std::array<FileExport, 2>& row : fileRows) {
+        for (const FileExport& e : row) {
+            if (!e.export_.ok || !e.cat.ok) {
+                std::printf("%6s %11llu failed\n", e.format,
+                            static_cast<unsigned long long>(e.samples));
+                ++failures;
+                continue;
+            }
+            std::printf("%6s %11llu %9.1f %9.3f %9.3f %9.2f %9.3f %9.2f %9.1f\n", e.format,
+                        static_cast<unsigned long long>(e.samples),
+                        static_cast<double>(e.cat.bytes) / 1e6, e.export_.seconds, e.cat.seconds,
+                        e.export_.seconds / e.cat.seconds, e.export_.cpuSeconds,
+                        e.export_.cpuSeconds / std::max(e.cat.cpuSeconds, 1e-3),
+                        static_cast<double>(e.export_.peakKiB) / 1024);
+        }
     }
     return failures == 0 ? 0 : 1;
 }

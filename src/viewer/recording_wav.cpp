@@ -1,0 +1,138 @@
+// Writing the WAV export: a RIFF header sized from the run's sample count, then the samples
+// interleaved a piece at a time.
+#include "viewer/recording_wav.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "files/roll_format.h"
+#include "platform/socket_io.h"
+#include "viewer/roll_recording.h"
+#include "wire/little_endian.h"
+
+namespace k740 {
+
+namespace {
+
+constexpr size_t kHeaderSize = 44;
+constexpr uint8_t kSilence = 128;
+// The RIFF size fields are 32 bits.
+constexpr uint64_t kLargestData = 0xFFFFFFFFull - (kHeaderSize - 8);
+
+std::array<uint8_t, kHeaderSize> Header(uint64_t samples, uint32_t rate) {
+    std::array<uint8_t, kHeaderSize> h{};
+    const uint32_t data = static_cast<uint32_t>(samples * 2);
+    std::memcpy(&h[0], "RIFF", 4);
+    PutU32(&h[4], data + kHeaderSize - 8);
+    std::memcpy(&h[8], "WAVEfmt ", 8);
+    PutU32(&h[16], 16);       // size of the format chunk
+    PutU16(&h[20], 1);        // PCM
+    PutU16(&h[22], 2);        // channels
+    PutU32(&h[24], rate);     // samples per second
+    PutU32(&h[28], rate * 2); // bytes per second
+    PutU16(&h[32], 2);        // bytes per frame
+    PutU16(&h[34], 8);        // bits per sample
+    std::memcpy(&h[36], "data", 4);
+    PutU32(&h[40], data);
+    return h;
+}
+
+std::string Failure(const std::string& path) { return "writing " + path + " failed: " + std::strerror(errno); }
+
+std::string WriteRun(ExportRecording& recording, const std::string& path, bool force,
+                     uint64_t first, uint64_t count, uint32_t rate) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (force ? O_TRUNC : O_EXCL),
+                          0644);
+    if (fd < 0) {
+        return "cannot create " + path + ": " + std::strerror(errno);
+    }
+    const auto header = Header(count, rate);
+    bool ok = WriteAll(fd, header.data(), header.size());
+    std::vector<uint8_t> frames;
+    ok = ok && ForEachPiece(recording, first, count,
+                            [&](uint64_t, uint64_t n, const uint8_t* a, const uint8_t* b) {
+                                frames.resize(n * 2);
+                                for (uint64_t i = 0; i < n; ++i) {
+                                    frames[2 * i] = a != nullptr ? a[i] : kSilence;
+                                    frames[2 * i + 1] = b != nullptr ? b[i] : kSilence;
+                                }
+                                return WriteAll(fd, frames.data(), frames.size());
+                            });
+    const std::string error = ok ? std::string() : Failure(path);
+    if (::close(fd) != 0 && ok) {
+        return Failure(path);
+    }
+    return error;
+}
+
+} // namespace
+
+std::vector<std::string> WavPaths(const std::string& path, size_t runs) {
+    std::vector<std::string> paths{path};
+    const std::string stem = RemoveExtension(path);
+    const std::string extension = path.substr(stem.size());
+    for (size_t k = 2; k <= runs; ++k) {
+        paths.push_back(stem + "-" + std::to_string(k) + extension);
+    }
+    return paths;
+}
+
+uint32_t WavRate(int64_t periodUs) {
+    const double rate = std::round(SampleRate(periodUs));
+    return rate < 1 ? 1 : static_cast<uint32_t>(rate);
+}
+
+std::string WriteRecordingWav(ExportRecording& recording, const std::string& path, bool force,
+                              std::vector<std::string>& notes) {
+    const uint64_t count = recording.SampleCount();
+    const std::vector<TimeBaseRun> runs = TimeBaseRuns(recording.TimeSource());
+    const std::vector<std::string> paths = WavPaths(path, runs.size());
+    const std::string exists = CheckOutputs(paths, force);
+    if (!exists.empty()) {
+        return exists;
+    }
+    for (size_t k = 0; k < runs.size(); ++k) {
+        const uint64_t first = runs[k].first;
+        const uint64_t end = k + 1 < runs.size() ? runs[k + 1].first : count;
+        if (end - first > kLargestData / 2) {
+            return paths[k] + " would exceed the 4 GiB limit of a WAV file";
+        }
+    }
+    for (size_t k = 0; k < runs.size(); ++k) {
+        const uint64_t first = runs[k].first;
+        const uint64_t end = k + 1 < runs.size() ? runs[k + 1].first : count;
+        const uint32_t rate = WavRate(runs[k].periodUs);
+        const std::string error = WriteRun(recording, paths[k], force, first, end - first, rate);
+        if (!error.empty()) {
+            for (size_t j = 0; j <= k; ++j) {
+                std::remove(paths[j].c_str());
+            }
+            return error;
+        }
+        std::string note = paths[k] + ": samples " + std::to_string(first) + " to " +
+                           std::to_string(end == first ? first : end - 1) + ", " +
+                           std::to_string(rate) + " samples/s";
+        if (std::fabs(SampleRate(runs[k].periodUs) - rate) > 1e-9) {
+            note += " (the recording's rate is no whole number: times stretch)";
+        }
+        notes.push_back(note);
+    }
+    size_t gaps = 0;
+    for (size_t i = 0; i < recording.TimeSource().RecordCount(); ++i) {
+        gaps += recording.TimeSource().Record(i).type == RollMarkGap ? 1 : 0;
+    }
+    if (gaps > 0) {
+        notes.push_back(std::to_string(gaps) +
+                        " gap(s) of lost samples: WAV cannot show them, the samples on both sides "
+                        "follow each other");
+    }
+    return {};
+}
+
+} // namespace k740
