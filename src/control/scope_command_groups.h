@@ -24,6 +24,7 @@ void AddTriggerCommands(CommandTable& table, ScopeContext& scope);
 void AddAcquisitionCommands(CommandTable& table, ScopeContext& scope);
 void AddWaveformCommands(CommandTable& table, ScopeContext& scope);
 void AddFileCommands(CommandTable& table, ScopeContext& scope);
+void AddMeasureCommands(CommandTable& table, ScopeContext& scope);
 
 // A number as a reply, twelve significant digits at most, whatever the locale.
 std::string ReplyNumber(double value);

@@ -21,6 +21,7 @@ void AddScopeCommands(CommandTable& table, ScopeModels& models, ScopeWindow& win
     AddAcquisitionCommands(table, *scope);
     AddWaveformCommands(table, *scope);
     AddFileCommands(table, *scope);
+    AddMeasureCommands(table, *scope);
 }
 
 std::string ReplyNumber(double value) {

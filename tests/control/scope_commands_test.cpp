@@ -2,6 +2,7 @@
 // what the matching click does, a query gives the value in force, and a refused command leaves
 // every setting and the instrument alone.
 #include "control/control_session.h"
+#include "control/scope_command_groups.h"
 #include "control/scope_commands.h"
 #include "files/data_directory.h"
 #include "panels/channel_switches.h"
@@ -11,6 +12,7 @@
 #include "../panels/panel_fixture.h"
 #include "../panels/time_trigger_fixture.h"
 
+#include <cmath>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -310,6 +312,44 @@ TEST_F(ScopeCommandsTest, SetupsAreSavedAndLoadedInTheDataDirectoryOnly) {
     const std::string saved = window_.calls[window_.calls.size() - 2];
     EXPECT_EQ(saved.find("SaveImage(" + DataDirectory()), 0u) << saved;
     EXPECT_EQ(saved.substr(saved.size() - 10), "/shot.PNG)") << saved;
+}
+
+// The automatic measurements of the last record: 9.9E37 for what the record does not allow,
+// channel 1 when none is named, errors for a wrong channel.
+TEST_F(ScopeCommandsTest, MeasureQueriesGiveTheRecordsValues) {
+    EXPECT_EQ(Send(":MEAS:VPP?"), "9.9E37\n") << "no record yet";
+    // 100 mV/div (3.125 mV a level) and a sine of 200 levels peak to peak, 200 samples a
+    // period, on A; a flat line on B.
+    Send(":CHAN1:SCAL 0.1;:CHAN2:SCAL 0.1");
+    window_.record[0].resize(32000);
+    for (size_t i = 0; i < window_.record[0].size(); ++i) {
+        window_.record[0][i] = static_cast<uint8_t>(
+            std::lround(128 + 100 * std::sin(2 * 3.14159265358979 * double(i) / 200)));
+    }
+    window_.record[1].assign(32000, 150);
+    const double period = 200 * SampleInterval(bar_->Position());
+    const auto number = [this](const std::string& query) {
+        return std::strtod(Send(query).c_str(), nullptr);
+    };
+    EXPECT_EQ(Send(":MEAS:VPP?"), "0.625\n");
+    EXPECT_EQ(Send(":MEASure:VPP? CHANnel1"), "0.625\n");
+    EXPECT_EQ(Send(":MEAS:VMAX? CHAN1;VMIN? CHAN1"), "0.3125;-0.3125\n");
+    EXPECT_NEAR(number(":MEAS:VAV?"), 0, 1e-4);
+    EXPECT_NEAR(number(":MEAS:VRMS?"), 0.625 / 2 / std::sqrt(2), 2e-4);
+    EXPECT_NEAR(number(":MEAS:PER?"), period, period * 1e-4);
+    EXPECT_NEAR(number(":MEAS:FREQ? CHAN1"), 1 / period, 1e-4 / period);
+    EXPECT_NEAR(number(":MEAS:DUTY?"), 50, 0.1);
+    EXPECT_NEAR(number(":MEAS:PWID?"), period / 2, period / 200);
+    EXPECT_NEAR(number(":MEAS:NWID?"), period / 2, period / 200);
+    EXPECT_NEAR(number(":MEAS:RIS?"), 0.2952 * period, period / 200);
+    EXPECT_NEAR(number(":MEAS:FALL?"), 0.2952 * period, period / 200);
+    EXPECT_EQ(Send(":MEAS:VAV? CHAN2"), "0.06875\n");
+    EXPECT_EQ(Send(":MEAS:FREQ? CHAN2;DUTY? CHAN2;RIS? CHAN2"), "9.9E37;9.9E37;9.9E37\n");
+    EXPECT_EQ(NextError(), "0,\"No error\"\n");
+    Send(":MEAS:VPP? CHAN3");
+    EXPECT_EQ(NextError().substr(0, 5), "-224,");
+    Send(":MEAS:VPP? CHAN1,CHAN2");
+    EXPECT_EQ(NextError().substr(0, 5), "-108,");
 }
 
 } // namespace
