@@ -5,6 +5,7 @@
 #include "instrument/acquisition_buffers.h"
 #include "instrument/data.h"
 #include "instrument/instrument_operations.h"
+#include "instrument/register_access.h"
 #include "platform/clock.h"
 
 #include <algorithm>
@@ -129,7 +130,7 @@ void RunAutoCenter() {
             EndSequence();
             break;
         }
-        WaitCentiseconds(kSettleCentiseconds);
+        SettleCentiseconds(kSettleCentiseconds);
         if (!TakeCenteringRecord()) {
             EndSequence();
             break;

@@ -5,7 +5,6 @@
 #include "instrument/fpga_image.h"
 #include "instrument/instrument_operations.h"
 #include "instrument/register_access.h"
-#include "platform/clock.h"
 #include "wire/little_endian.h"
 
 #include <algorithm>
@@ -72,9 +71,9 @@ int FpgaLoader::Attempt(size_t start, size_t end) {
     const size_t length = end - start;
     SelectPortMode(0);
     WriteRegister(ConfigReg, 0x64);
-    WaitCentiseconds(2);
+    SettleCentiseconds(2);
     WriteRegister(ConfigReg, 0xE4);
-    WaitCentiseconds(5);
+    SettleCentiseconds(5);
 
     size_t sync = 0;
     while (sync < length && sync <= kSyncLast && Plain(start, sync) != 0xFF)
@@ -84,7 +83,7 @@ int FpgaLoader::Attempt(size_t start, size_t end) {
 
     if (ReadRegister(ConfigReg) & kConfigDone)
         return kResultFpgaNotCleared;
-    WaitCentiseconds(2);
+    SettleCentiseconds(2);
 
     const uint32_t b1 = Plain(start, sync + 1), b2 = Plain(start, sync + 2);
     const uint32_t b3 = Plain(start, sync + 3), b4 = Plain(start, sync + 4);
@@ -96,7 +95,7 @@ int FpgaLoader::Attempt(size_t start, size_t end) {
     SendFpgaConfiguration(buffer.data(), static_cast<uint32_t>(reached));
     buffer.clear();
 
-    WaitCentiseconds(2);
+    SettleCentiseconds(2);
     return (ReadRegister(ConfigReg) & kConfigDone) ? kResultOk : kResultFpgaNotDone;
 }
 

@@ -189,6 +189,11 @@ void RetrieveRollModeData(uint8_t* transfer) {
         ActiveBackend().RetrieveRollModeData(transfer);
 }
 
+void SettleCentiseconds(uint32_t n) {
+    ActiveBackend().Flush();
+    WaitCentiseconds(n);
+}
+
 void SendFpgaConfiguration(const uint8_t* bytes, uint32_t length) {
     if (!NoHardware())
         ActiveBackend().LoadFpga(bytes, length);

@@ -40,6 +40,10 @@ void SetPortOwner(bool instrument);
 void RetrieveScopeData(uint8_t* transfer);
 void RetrievePreTriggerData(uint8_t* transfer);
 void RetrieveRollModeData(uint8_t* transfer);
+// Waits n centiseconds for the instrument to settle after the writes made before. Writes the back
+// end holds back are sent first, so that the wait happens at the port, after them.
+void SettleCentiseconds(uint32_t n);
+
 // Sends FPGA configuration bytes; length is the transfer length the loader computed.
 void SendFpgaConfiguration(const uint8_t* bytes, uint32_t length);
 // One word of the calibration memory; 0 while NoHardware, 0x15B3 when the driver call fails.

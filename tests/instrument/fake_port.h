@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace k740::test {
@@ -61,5 +62,28 @@ private:
 
 // A calibration memory that passes the checksum, with gain DAC values in the measured span.
 CalibrationWords GoodCalibration();
+
+// Holds posted writes back until Flush or the next request, as the socket client of the port
+// service does.
+class HoldingPort : public FakePort {
+public:
+    bool IoControl(uint32_t code, const uint8_t* input, uint32_t input_length, uint8_t* output,
+                   uint32_t output_length, uint32_t* returned) override {
+        Flush();
+        return FakePort::IoControl(code, input, input_length, output, output_length, returned);
+    }
+    void Post(uint32_t code, const uint8_t* input, uint32_t input_length) override {
+        held.emplace_back(code, std::vector<uint8_t>(input, input + input_length));
+    }
+    void Flush() override {
+        for (const auto& [code, input] : held) {
+            uint32_t returned = 0;
+            FakePort::IoControl(code, input.data(), static_cast<uint32_t>(input.size()), nullptr,
+                                0, &returned);
+        }
+        held.clear();
+    }
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> held;
+};
 
 } // namespace k740::test

@@ -5,7 +5,9 @@
 #include "instrument/fpga_image.h"
 #include "instrument/fpga_loader.h"
 #include "instrument/instrument_operations.h"
+#include "instrument/port_backend.h"
 #include "instrument/register_access.h"
+#include "platform/clock.h"
 
 #include <gmock/gmock.h>
 
@@ -49,6 +51,28 @@ TEST_F(FpgaLoaderTest, BuiltInImageLoadsEveryModeWithTheAgreedStream) {
         EXPECT_TRUE(std::all_of(sent.begin() + 6020, sent.end(), [](uint8_t b) { return b == 0; }));
         EXPECT_EQ(port.port_modes.front(), 0);
     }
+}
+
+// With a driver that holds writes back, every wait of the clear/done handshake still starts with
+// the writes before it at the port: the clear pulse and the settling times happen at the
+// instrument, not before the writes are sent.
+TEST_F(FpgaLoaderTest, HandshakeWaitsStartWithTheWritesAtThePort) {
+    HoldingPort holding;
+    holding.instruments[0] = port.instruments[0];
+    AttachZulepbDevice(&holding);
+    size_t most_held_while_waiting = 0;
+    uint32_t now = 0;
+    SetCentisecondSource([&] {
+        most_held_while_waiting = std::max(most_held_while_waiting, holding.held.size());
+        return now++;
+    });
+    {
+        InstrumentLockGuard lock;
+        EXPECT_EQ(LoadFpga(1), kResultOk);
+    }
+    EXPECT_EQ(most_held_while_waiting, 0u);
+    EXPECT_EQ(holding.At(0).last_configuration_mode, 1);
+    AttachZulepbDevice(&port);
 }
 
 TEST_F(FpgaLoaderTest, ClearSequenceComesBeforeTheTransfer) {

@@ -5,7 +5,11 @@
 #include "instrument/instrument_state.h"
 #include "instrument/register_access.h"
 
+#include "platform/clock.h"
+
 #include <gmock/gmock.h>
+
+#include <algorithm>
 
 namespace k740::test {
 namespace {
@@ -194,23 +198,6 @@ TEST_F(RegisterAccessTest, LockNestsAndCountsBusyDepth) {
     EXPECT_EQ(BusyDepth, 0);
 }
 
-// Holds posted writes back until Flush, as the socket client of the port service does.
-class HoldingPort : public FakePort {
-public:
-    void Post(uint32_t code, const uint8_t* input, uint32_t input_length) override {
-        held.emplace_back(code, std::vector<uint8_t>(input, input + input_length));
-    }
-    void Flush() override {
-        for (const auto& [code, input] : held) {
-            uint32_t returned = 0;
-            IoControl(code, input.data(), static_cast<uint32_t>(input.size()), nullptr, 0,
-                      &returned);
-        }
-        held.clear();
-    }
-    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> held;
-};
-
 // Held-back writes reach the port before the port lock is released for good (another program
 // may take it next), not at every nested release; a write made without the lock goes at once.
 TEST_F(RegisterAccessTest, HeldBackWritesReachThePortBeforeTheOutermostUnlock) {
@@ -234,6 +221,27 @@ TEST_F(RegisterAccessTest, HeldBackWritesReachThePortBeforeTheOutermostUnlock) {
     SelectRegister(SerialReg);
     EXPECT_TRUE(holding.held.empty()) << "writes without the lock are not held";
     EXPECT_EQ(holding.writes.size(), 7u);
+    AttachZulepbDevice(&port);
+}
+
+// A settling wait under the lock happens after the writes before it have reached the port.
+TEST_F(RegisterAccessTest, SettlingWaitsComeAfterTheHeldWritesReachThePort) {
+    HoldingPort holding;
+    holding.instruments[0] = port.instruments[0];
+    AttachZulepbDevice(&holding);
+    size_t held_while_waiting = 99;
+    uint32_t now = 0;
+    SetCentisecondSource([&] {
+        held_while_waiting = std::min(held_while_waiting, holding.held.size());
+        return now++;
+    });
+    {
+        InstrumentLockGuard lock;
+        WriteRegister(ConfigReg, 0x64);
+        SettleCentiseconds(2);
+        EXPECT_EQ(held_while_waiting, 0u);
+        EXPECT_THAT(holding.writes, ElementsAre(PortWrite{3, 0x00}, PortWrite{4, 0x64}));
+    }
     AttachZulepbDevice(&port);
 }
 
