@@ -538,16 +538,29 @@ TEST(MainWindowHelp, NoControlShowsAToolTipBesideTheHelpBubble) {
     }
 }
 
+// The main window over the simulated instrument, which the instrument layer runs when no
+// instrument is attached.
+struct SimulatedInstrument {
+    SimulatedInstrument() {
+        InstrumentStartUp();
+        InstrumentState.HardwareInitialised = true;
+        InstrumentState.NoHardware = true;
+    }
+    ~SimulatedInstrument() { InstrumentShutDown(); }
+};
+struct SimulatedMainWindow {
+    SimulatedMainWindow() { window.CreateChildren(DefaultColours()); }
+    SimulatedInstrument instrument;
+    DeviceRegistry registry;
+    TMainWindow window{registry};
+};
+
 // The data file panel's automatic box saves each new record in single and manual trigger mode
 // (the timer saves in auto mode, nothing does in normal mode): the acquisition step runs the
 // panel's save, under the name typed into the fields.
 TEST(MainWindowAutoSave, EachNewRecordIsSavedInSingleAndManualTriggerMode) {
-    InstrumentStartUp();
-    InstrumentState.HardwareInitialised = true;
-    InstrumentState.NoHardware = true;
-    DeviceRegistry registry;
-    TMainWindow window(registry);
-    window.CreateChildren(DefaultColours());
+    SimulatedMainWindow simulated;
+    TMainWindow& window = simulated.window;
     window.SetAcquisitionEnabled(true);
     // A simulated sine in the middle of the screen that crosses the trigger level of A.
     for (int ch = 0; ch < 2; ++ch) {
@@ -591,17 +604,13 @@ TEST(MainWindowAutoSave, EachNewRecordIsSavedInSingleAndManualTriggerMode) {
         EXPECT_EQ(std::filesystem::exists(first), c.saved) << first;
         EXPECT_EQ(std::filesystem::exists(second), c.saved) << second;
     }
-    InstrumentShutDown();
 }
 
 TEST(InstrumentTestSetUp, ReachesTheTimeBaseBarAndTheTriggerPanelsConstants) {
     // The simulated instrument keeps the filter time the panel reads back.
-    InstrumentStartUp();
-    InstrumentState.HardwareInitialised = true;
-    InstrumentState.NoHardware = true;
-    DeviceRegistry registry;
-    TMainWindow window(registry);
-    window.CreateChildren(DefaultColours());
+    SimulatedMainWindow simulated;
+    TMainWindow& window = simulated.window;
+    DeviceRegistry& registry = simulated.registry;
     DeviceCommands commands(registry, window);
     TimeBaseBar& bar = window.TimeTrigger()->Bar();
     bar.MoveTo(bar.RangeMaximum()); // an equivalent-time base, where the filter does not apply
@@ -632,7 +641,6 @@ TEST(InstrumentTestSetUp, ReachesTheTimeBaseBarAndTheTriggerPanelsConstants) {
         }
         ApplyTestSetUp(commands);
     }
-    InstrumentShutDown();
 }
 
 TEST(MainWindowPointer, TheBusyPointerShowsOverTheSwitchesToo) {

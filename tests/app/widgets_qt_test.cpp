@@ -417,65 +417,64 @@ TEST(HelpBubbleWindow, ShowsTheControlsTextAndAnyActionOnAControlHidesIt) {
     EXPECT_TRUE(tipix.isHidden()) << "switched off: no new bubbles";
 }
 
+// A bubble window over a panel, switched on.
+class BubbleRest : public ::testing::Test {
+protected:
+    BubbleRest() {
+        client_.resize(644, 449);
+        tipix_.SetHelpEnabled(true);
+    }
+    QPoint At(int x, int y) const { return client_.mapToGlobal(QPoint(x, y)); }
+    // Two idle checks a rest apart with the pointer still over the control.
+    void Rest(std::int64_t now, QPoint pointer, int controlId) {
+        tipix_.ShowIfIdle(now, pointer, controlId);
+        tipix_.ShowIfIdle(now + 1100, pointer, controlId);
+    }
+
+    QWidget client_;
+    TTipix tipix_{&client_};
+};
+
 // Moving straight on to a neighbouring control takes the old bubble away; the neighbour's own
 // comes after the pointer rested there.
-TEST(HelpBubbleWindow, APointerMovedToAnotherControlLosesTheOldBubble) {
-    QWidget client;
-    client.resize(644, 449);
-    TTipix tipix(&client);
-    tipix.SetHelpEnabled(true);
-    const QPoint first = client.mapToGlobal(QPoint(300, 100));
-    const QPoint next = client.mapToGlobal(QPoint(340, 100));
-    tipix.ShowIfIdle(2000, first, 5050);
-    tipix.ShowIfIdle(3100, first, 5050);
-    ASSERT_FALSE(tipix.isHidden());
-    tipix.ShowIfIdle(3300, next, 5051);
-    EXPECT_TRUE(tipix.isHidden()) << "the bubble of 5050 is gone over 5051";
-    tipix.ShowIfIdle(4400, next, 5051);
-    tipix.ShowIfIdle(5500, next, 5051);
-    ASSERT_FALSE(tipix.isHidden());
-    EXPECT_EQ(tipix.Text(), QString::fromUtf8(TextById(5051)));
-    tipix.ShowIfIdle(5700, next, 6000);
-    EXPECT_TRUE(tipix.isHidden()) << "nor does it stay over the display";
+TEST_F(BubbleRest, APointerMovedToAnotherControlLosesTheOldBubble) {
+    const QPoint first = At(300, 100);
+    const QPoint next = At(340, 100);
+    Rest(2000, first, 5050);
+    ASSERT_FALSE(tipix_.isHidden());
+    tipix_.ShowIfIdle(3300, next, 5051);
+    EXPECT_TRUE(tipix_.isHidden()) << "the bubble of 5050 is gone over 5051";
+    Rest(4400, next, 5051);
+    ASSERT_FALSE(tipix_.isHidden());
+    EXPECT_EQ(tipix_.Text(), QString::fromUtf8(TextById(5051)));
+    tipix_.ShowIfIdle(5700, next, 6000);
+    EXPECT_TRUE(tipix_.isHidden()) << "nor does it stay over the display";
 }
 
 // While a modal dialog (a message, a file dialog) is up, no bubble shows, and one that was
 // shown goes.
-TEST(HelpBubbleWindow, NoBubbleWhileAModalDialogIsOpen) {
-    QWidget client;
-    client.resize(644, 449);
-    TTipix tipix(&client);
-    tipix.SetHelpEnabled(true);
-    const QPoint pointer = client.mapToGlobal(QPoint(300, 100));
-    tipix.ShowIfIdle(2000, pointer, 5050);
-    tipix.ShowIfIdle(3100, pointer, 5050);
-    ASSERT_FALSE(tipix.isHidden());
+TEST_F(BubbleRest, NoBubbleWhileAModalDialogIsOpen) {
+    const QPoint pointer = At(300, 100);
+    Rest(2000, pointer, 5050);
+    ASSERT_FALSE(tipix_.isHidden());
     QDialog dialog;
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.show();
     ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
-    tipix.ShowIfIdle(3200, pointer, 5050);
-    EXPECT_TRUE(tipix.isHidden()) << "hidden when the dialog came";
-    tipix.ShowIfIdle(4300, pointer, 5050);
-    tipix.ShowIfIdle(5400, pointer, 5050);
-    EXPECT_TRUE(tipix.isHidden()) << "none shown over the dialog";
+    tipix_.ShowIfIdle(3200, pointer, 5050);
+    EXPECT_TRUE(tipix_.isHidden()) << "hidden when the dialog came";
+    Rest(4300, pointer, 5050);
+    EXPECT_TRUE(tipix_.isHidden()) << "none shown over the dialog";
     dialog.hide();
-    tipix.ShowIfIdle(6500, pointer, 5050);
-    tipix.ShowIfIdle(7600, pointer, 5050);
-    EXPECT_FALSE(tipix.isHidden()) << "back after the dialog closed";
+    Rest(6500, pointer, 5050);
+    EXPECT_FALSE(tipix_.isHidden()) << "back after the dialog closed";
 }
 
 // A control's live value goes into its one bubble.
-TEST(HelpBubbleWindow, AControlsNoteFollowsItsText) {
-    QWidget client;
-    client.resize(644, 449);
-    TTipix tipix(&client);
-    tipix.SetHelpEnabled(true);
-    const QPoint pointer = client.mapToGlobal(QPoint(300, 100));
+TEST_F(BubbleRest, AControlsNoteFollowsItsText) {
     SetHelpBubbleNote(5059, "512 samples in view");
-    tipix.ShowIfIdle(2000, pointer, 5059);
-    tipix.ShowIfIdle(3100, pointer, 5059);
-    EXPECT_EQ(tipix.Text(), QString::fromUtf8(TextById(5059)) + ": 512 samples in view");
+    Rest(2000, At(300, 100), 5059);
+    EXPECT_EQ(tipix_.Text(), QString::fromUtf8(TextById(5059)) + ": 512 samples in view");
     SetHelpBubbleNote(5059, "");
 }
 
