@@ -1,10 +1,14 @@
-// The measurement engine: one histogram pass for the levels, one pass over the edges for the
-// timing values.
+// The measurement engine: one pass of sums for the levels, one pass over the zone changes for
+// the timing values.
 #include "analysis/measurement_engine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace k740 {
 
@@ -68,6 +72,73 @@ struct EdgeSeries {
     }
 };
 
+// The levels at which the timing walk decides something cut the 256 levels into zones; a run of
+// samples inside one zone is passed over sixteen samples at a time.
+class Zones {
+public:
+    // Every decision compares a level with a threshold t as "v < t" or "v >= t", so ceil(t)
+    // is where an answer can change.
+    explicit Zones(std::initializer_list<double> thresholds) {
+        for (double t : thresholds) {
+            Cut(static_cast<int>(std::ceil(t)));
+        }
+        uint8_t zone = 0;
+        for (int level = 0; level < 256; ++level) {
+            zone = static_cast<uint8_t>(zone + (cut_[level] ? 1 : 0));
+            zone_[level] = zone;
+        }
+        for (int level = 255; level >= 0; --level) {
+            top_[zone_[level]] = top_[zone_[level]] == 0 ? static_cast<uint8_t>(level)
+                                                         : top_[zone_[level]];
+        }
+        for (int level = 0; level < 256; ++level) {
+            bottom_[zone_[level]] = level == 0 || zone_[level - 1] != zone_[level]
+                                        ? static_cast<uint8_t>(level)
+                                        : bottom_[zone_[level]];
+        }
+    }
+
+    // The first index after i whose sample lies in another zone than sample i, or n.
+    size_t NextChange(const uint8_t* s, size_t i, size_t n) const {
+        const uint8_t zone = zone_[s[i]];
+        const uint8_t bottom = bottom_[zone];
+        const uint8_t width = static_cast<uint8_t>(top_[zone] - bottom);
+        if (width == 255) {
+            return n; // one zone holds every level
+        }
+        ++i;
+#if defined(__SSE2__)
+        // Sixteen samples at a time: subtract the zone's bottom (levels below it wrap round to
+        // large values) and find the first that is above the zone's width.
+        const __m128i shift = _mm_set1_epi8(static_cast<char>(bottom));
+        const __m128i beyond = _mm_set1_epi8(static_cast<char>(width + 1));
+        for (; i + 16 <= n; i += 16) {
+            const __m128i v = _mm_sub_epi8(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), shift);
+            const int outside = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, beyond), v));
+            if (outside != 0) {
+                return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(outside)));
+            }
+        }
+#endif
+        while (i < n && static_cast<uint8_t>(s[i] - bottom) <= width) {
+            ++i;
+        }
+        return i;
+    }
+
+private:
+    void Cut(int level) {
+        if (level > 0 && level < 256) {
+            cut_[level] = true;
+        }
+    }
+    std::array<bool, 256> cut_{};
+    std::array<uint8_t, 256> zone_{};
+    std::array<uint8_t, 256> bottom_{};
+    std::array<uint8_t, 256> top_{};
+};
+
 struct Timing {
     std::optional<double> period;
     std::optional<double> positiveWidth;
@@ -100,7 +171,10 @@ Timing MeasureTiming(const uint8_t* s, size_t n, int lowest, int highest) {
     double riseStart = -1;
     double fallStart = -1;
 
-    for (size_t i = 0; i < n; ++i) {
+    // Between two samples of the same zone (no level above passed) nothing below can change,
+    // so only the first sample of each zone is looked at.
+    const Zones zones({crossing10.level, low, mid, high, crossing90.level});
+    for (size_t i = 0; i < n; i = zones.NextChange(s, i, n)) {
         const double v = s[i];
         if (i > 0) {
             const double previous = s[i - 1];
@@ -109,7 +183,7 @@ Timing MeasureTiming(const uint8_t* s, size_t n, int lowest, int highest) {
             crossing10.Update(index, previous, v);
             crossing90.Update(index, previous, v);
         }
-        if (v > high && state != State::High) {
+        if (v >= high && state != State::High) {
             if (state == State::Low) {
                 const double at = midCrossing.at;
                 rising.Add(at);
@@ -176,31 +250,41 @@ Measurements MeasureRecord(const uint8_t* samples, size_t count, const SampleSca
     if (count == 0) {
         return m;
     }
-    // Levels are 8-bit: a histogram gives every level statistic in one cheap pass.
-    std::array<uint32_t, 256> histogram{};
-    for (size_t i = 0; i < count; ++i) {
-        ++histogram[samples[i]];
+    // Plain sums, minimum and maximum in 32-bit lanes over pieces small enough not to overflow
+    // (32768 x 255^2 < 2^32): loops the compiler turns into vector code.
+    uint64_t sum = 0;
+    uint64_t sumOfSquares = 0;
+    uint8_t lowestLevel = 255;
+    uint8_t highestLevel = 0;
+    constexpr size_t kPiece = 32768;
+    for (size_t start = 0; start < count; start += kPiece) {
+        const size_t end = std::min(count, start + kPiece);
+        uint32_t pieceSum = 0;
+        uint32_t pieceSquares = 0;
+        uint8_t pieceLowest = 255;
+        uint8_t pieceHighest = 0;
+        for (size_t i = start; i < end; ++i) {
+            const uint32_t v = samples[i];
+            pieceSum += v;
+            pieceSquares += v * v;
+            pieceLowest = std::min(pieceLowest, samples[i]);
+            pieceHighest = std::max(pieceHighest, samples[i]);
+        }
+        sum += pieceSum;
+        sumOfSquares += pieceSquares;
+        lowestLevel = std::min(lowestLevel, pieceLowest);
+        highestLevel = std::max(highestLevel, pieceHighest);
     }
-    int lowest = 0;
-    while (histogram[lowest] == 0) {
-        ++lowest;
-    }
-    int highest = 255;
-    while (histogram[highest] == 0) {
-        --highest;
-    }
-    double sum = 0;
-    double sumOfSquares = 0; // of the distance from the zero level
-    for (int level = lowest; level <= highest; ++level) {
-        const double k = histogram[level];
-        const double fromZero = level - scale.zeroLevel;
-        sum += k * level;
-        sumOfSquares += k * fromZero * fromZero;
-    }
+    const int lowest = lowestLevel;
+    const int highest = highestLevel;
     const double n = static_cast<double>(count);
-    const double meanLevel = sum / n;
-    const double meanFromZero = meanLevel - scale.zeroLevel;
-    const double variance = std::max(0.0, sumOfSquares / n - meanFromZero * meanFromZero);
+    const double meanLevel = static_cast<double>(sum) / n;
+    const double meanSquare = static_cast<double>(sumOfSquares) / n;
+    // Of the distance from the zero level z: mean of (l - z)^2 = mean of l^2 - 2 z mean + z^2.
+    const double squareFromZero =
+        std::max(0.0, meanSquare - 2 * scale.zeroLevel * meanLevel +
+                          scale.zeroLevel * scale.zeroLevel);
+    const double variance = std::max(0.0, meanSquare - meanLevel * meanLevel);
     const double volts = scale.voltsPerLevel;
     const auto set = [&m](Measure what, std::optional<double> value) {
         m.values[static_cast<int>(what)] = value;
@@ -209,7 +293,7 @@ Measurements MeasureRecord(const uint8_t* samples, size_t count, const SampleSca
     set(Measure::Minimum, scale.Volts(lowest));
     set(Measure::PeakToPeak, (highest - lowest) * volts);
     set(Measure::Mean, scale.Volts(meanLevel));
-    set(Measure::RmsDc, std::sqrt(sumOfSquares / n) * volts);
+    set(Measure::RmsDc, std::sqrt(squareFromZero) * volts);
     set(Measure::RmsAc, std::sqrt(variance) * volts);
     m.clipped = lowest <= kLowestLevel || highest >= kHighestLevel;
 
