@@ -158,13 +158,14 @@ double AcquisitionEngine::SearchStep(const AnalogInputs& inputs) const {
 AcquisitionEngine::ComparatorInput AcquisitionEngine::MakeComparatorInput(
     int source, const AnalogInputs& inputs) {
     if (source == kSourceExternal)
-        return {&external_, false, 1.0, external_.Mean(false), 1.0};
+        return {&external_, false, 1.0, external_.Mean(false), 1.0, external_.SteepestSlope(false)};
     const FrontEnd& fe = inputs.channels[source];
     SignalSource& signal = sources_[source];
     const bool comp = inputs.compensation_on;
     const double mean = fe.AcCoupled() ? 0.0 : signal.Mean(comp);
-    return {&signal, comp, fe.Response(signal.Frequency(comp)) * fe.CountsPerVolt(),
-            fe.Counts(mean), fe.NoiseFactor() * fe.CountsPerVolt()};
+    const double gain = fe.Response(signal.Frequency(comp)) * fe.CountsPerVolt();
+    return {&signal,         comp, gain, fe.Counts(mean), fe.NoiseFactor() * fe.CountsPerVolt(),
+            std::abs(gain) * signal.SteepestSlope(comp)};
 }
 
 double AcquisitionEngine::ComparatorInput::Value(double t) const {
@@ -194,10 +195,11 @@ void AcquisitionEngine::Search(double until, const AnalogInputs& inputs) {
     auto k = static_cast<int64_t>(std::floor(searched_ / step)) + 1;
     const auto last = static_cast<int64_t>(std::floor(until / step));
     const int64_t stride = SkipStride(step, inputs);
+    pass.skip_seconds = static_cast<double>(stride) * step;
     while (k <= last) {
-        // Between two points a signal period / kPointsPerPeriod apart a comparator switches at
-        // most once, so when none would switch at the far point the points before it hold no edge
-        // and need not be looked at one by one.
+        // When at the far point every comparator input is further from its switching level than
+        // the input can change over the span, no point before it switched either, and they need
+        // not be looked at one by one.
         const int64_t ahead = std::min(k + stride - 1, last);
         if (ahead > k && !AnyComparatorSwitches(pass, static_cast<double>(ahead) * step)) {
             searched_ = static_cast<double>(ahead) * step;
@@ -235,8 +237,9 @@ bool AcquisitionEngine::AnyComparatorSwitches(SearchPass& pass, double t) {
             continue;
         Comparator& c = comparators_[s];
         const double value = pass.inputs[s].Value(t);
-        if (!c.known || (c.above ? value < pass.threshold[s] - kHysteresis[s]
-                                 : value > pass.threshold[s] + kHysteresis[s]))
+        const double reach = pass.inputs[s].slope * pass.skip_seconds;
+        if (!c.known || (c.above ? value - reach < pass.threshold[s] - kHysteresis[s]
+                                 : value + reach > pass.threshold[s] + kHysteresis[s]))
             return true;
         pass.skipped_value[s] = value;
     }

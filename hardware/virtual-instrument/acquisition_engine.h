@@ -97,6 +97,7 @@ private:
         double gain = 0;
         double offset = 0;
         double noise_gain = 0;
+        double slope = 0; // the steepest change of Value, per second
         double Value(double t) const;
     };
     // One search: the comparator inputs and thresholds, the enabled sources and the point step.
@@ -105,6 +106,7 @@ private:
         double threshold[3];
         uint8_t bits;
         double step;
+        double skip_seconds = 0; // the span one look ahead passes over
         double skipped_value[3] = {};
     };
 

@@ -165,6 +165,22 @@ void SignalSource::PeriodicSeries(Picoseconds t0, Picoseconds dt, int n, bool co
         out[k] = out[k - distinct];
 }
 
+double SignalSource::SteepestSlope(bool compensation_on) const {
+    const double frequency = Frequency(compensation_on);
+    switch (settings_.shape) {
+    case SignalShape::Sine:
+        return 2.0 * std::numbers::pi * frequency * std::abs(settings_.amplitude);
+    case SignalShape::Triangle:
+        return 4.0 * frequency * std::abs(settings_.amplitude);
+    case SignalShape::Square:
+    case SignalShape::Compensation:
+    case SignalShape::Noise:
+    case SignalShape::Dc:
+        return 0.0;
+    }
+    return 0.0;
+}
+
 double SignalSource::Mean(bool compensation_on) const {
     double mean = settings_.offset;
     if (settings_.shape == SignalShape::Compensation && compensation_on)

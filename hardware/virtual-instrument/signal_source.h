@@ -58,6 +58,9 @@ public:
     double Random();
     // Peak of the random part; 0 when Random draws nothing.
     double NoisePeak() const;
+    // The steepest slope of the periodic part, in volts per second; 0 for the shapes that only
+    // jump (square, compensation) and for those without a periodic part.
+    double SteepestSlope(bool compensation_on) const;
     // Frequency of the periodic part; 0 when there is none.
     double Frequency(bool compensation_on) const;
     // Period of the periodic part in whole picoseconds; 1 when there is none.

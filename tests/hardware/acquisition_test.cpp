@@ -91,6 +91,30 @@ TEST(Acquisition, RecordStartsWhereTheComparatorCrossesTheLevelWithTheChosenSlop
     }
 }
 
+// A level just below a triangle's or a sine's peak: the signal is above it for a few microseconds
+// of each period, far less than the search passes over at once. Every record still triggers at
+// the first peak after it is armed, wherever in the period that is.
+TEST(Acquisition, ALevelJustBelowThePeakTriggersAtTheFirstPeak) {
+    for (const SignalShape shape : {SignalShape::Triangle, SignalShape::Sine}) {
+        SCOPED_TRACE(SignalShapeName(shape));
+        InstrumentOptions options = SineOnA(1000.0, 1.0);
+        options.channels[0].shape = shape;
+        InstrumentHost h(options);
+        // 1 V peak at 0.5 V/div: the peak is at 192.
+        Prepare(h, 5, 191, true);
+        for (int record = 0; record < 20; ++record) {
+            h.clock.Advance(Nanoseconds(37e-6 * record));
+            h.Arm(1, kClock20ns);
+            const int64_t armed = h.clock.Now();
+            // Polled every 50 us, as a program that rests between its looks.
+            ASSERT_TRUE(h.WaitComplete(50e-6, 1000));
+            // One period at most to the peak, the record's 10 us and one polling step.
+            EXPECT_LE(h.clock.Now() - armed, Nanoseconds(1e-3 + 10.24e-6 + 50e-6))
+                << "record " << record;
+        }
+    }
+}
+
 TEST(Acquisition, StatusRunsArmedTriggeredCompleteAndNormalModeWaitsForEver) {
     InstrumentHost h(SineOnA(1000.0, 1.0));
     Prepare(h, 5, 128, true);
