@@ -2,9 +2,8 @@
 // measurements of every record from the virtual port service and is killed with SIGKILL at random
 // moments. Every log must hold its header and whole lines only, and at least every record the
 // program had reported a second before it was killed.
-#include "support/child_process.h"
+#include "port_service.h"
 #include "support/temp_dir.h"
-#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -30,21 +29,14 @@ class MeasurementLogKillTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(temp_.Path().empty());
-        setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-        setenv("K740_HOME", dir_.c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
         // 100 mV/div and 500 us/div, one block a record: records follow each other all the
         // time.
         std::ofstream(dir_ + "/SCOPE.INI")
             << "[Vertical]\nRange_A=3\n[TimeBase]\nTimeBase=6\n[Cursor]\nChannel_A=On\n"
                "Channel_B=Off\n[Sweep]\nB_Sweep=On\nSweep_Step=1\n[Measurements]\n"
                "Shown=Vpp,Freq\n";
-        std::ofstream(dir_ + "/signals") << "A sine frequency=1000 amplitude=0.2\nB dc\n";
-        service_ = std::make_unique<ChildProcess>(std::vector<std::string>{
-            BinDirectory() + "zulepbd", "--devices", "0", "--signals", dir_ + "/signals"});
-        ASSERT_TRUE(service_->Started());
-        ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir_ + "/k740/zulepb.sock"); }, 10s));
-        std::this_thread::sleep_for(100ms);
+        service_ = StartPortService(dir_, "A sine frequency=1000 amplitude=0.2\nB dc\n");
+        ASSERT_NE(service_, nullptr);
     }
     void TearDown() override { service_.reset(); }
 

@@ -4,6 +4,7 @@
 // sample the program had reported written, keep its record count equal to its records, and show
 // the virtual instrument's signal.
 #include "files/roll_format.h"
+#include "port_service.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
@@ -35,16 +36,9 @@ class RollKillTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(temp_.Path().empty());
-        setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-        setenv("K740_HOME", dir_.c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        std::ofstream(dir_ + "/signals") << "A sine frequency=2 amplitude=3\n"
-                                            "B square frequency=5 amplitude=3\n";
-        service_ = std::make_unique<ChildProcess>(std::vector<std::string>{
-            BinDirectory() + "zulepbd", "--devices", "0", "--signals", dir_ + "/signals"});
-        ASSERT_TRUE(service_->Started());
-        ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir_ + "/k740/zulepb.sock"); }, 10s));
-        std::this_thread::sleep_for(100ms);
+        service_ = StartPortService(dir_, "A sine frequency=2 amplitude=3\n"
+                                          "B square frequency=5 amplitude=3\n");
+        ASSERT_NE(service_, nullptr);
     }
     void TearDown() override { service_.reset(); }
 

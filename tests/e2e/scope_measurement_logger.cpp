@@ -11,8 +11,6 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <poll.h>
-#include <unistd.h>
 
 #include "app/dialogs/measurements_window.h"
 #include "app/shell/main_frame_window.h"
@@ -20,17 +18,7 @@
 #include "ids/command_ids.h"
 #include "whole_program.h"
 
-namespace {
-
 using namespace k740;
-
-bool InputClosed() {
-    pollfd in{0, POLLIN, 0};
-    char byte;
-    return poll(&in, 1, 0) > 0 && read(0, &byte, 1) <= 0;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -74,7 +62,7 @@ int main(int argc, char** argv) {
             std::printf("cells%s\nrecords %llu\n", cells.c_str(),
                         static_cast<unsigned long long>(window.RecordsTaken() - recordsBefore));
             std::fflush(stdout);
-            const bool done = seconds > 0 ? elapsed->elapsed() >= seconds * 1000 : InputClosed();
+            const bool done = seconds > 0 ? elapsed->elapsed() >= seconds * 1000 : test::StandardInputClosed();
             if (!done) {
                 return;
             }

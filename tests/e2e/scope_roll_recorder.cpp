@@ -13,8 +13,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <poll.h>
-#include <unistd.h>
 
 #include "app/panel_views/file_roll_panels.h"
 #include "app/resources/resource_library.h"
@@ -26,12 +24,6 @@
 namespace {
 
 using namespace k740;
-
-bool InputClosed() {
-    pollfd in{0, POLLIN, 0};
-    char byte;
-    return poll(&in, 1, 0) > 0 && read(0, &byte, 1) <= 0;
-}
 
 // Starts the recording through the controls; false (with the reason printed) when one is missing.
 bool StartRecording(QWidget& form, const QString& name) {
@@ -76,7 +68,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         auto* report = new QTimer(&window);
         QObject::connect(report, &QTimer::timeout, [&roll] {
-            if (InputClosed()) {
+            if (test::StandardInputClosed()) {
                 QApplication::exit(0);
             }
             const uint64_t written =

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QTimer>
 #include <functional>
+#include <poll.h>
+#include <unistd.h>
 
 #include "app/shell/companion_libraries.h"
 #include "app/shell/oscilloscope_app.h"
@@ -11,6 +13,13 @@
 #include "instrument/instrument_operations.h"
 
 namespace k740::test {
+
+// Whether the test that started this program closed its standard input (its signal to end).
+inline bool StandardInputClosed() {
+    pollfd in{0, POLLIN, 0};
+    char byte;
+    return poll(&in, 1, 0) > 0 && read(0, &byte, 1) <= 0;
+}
 
 // Runs the program; `started` is called once its message loop runs and ends the loop with
 // QApplication::exit(status). Returns that status, or 1 when the main window could not be made.
