@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # How scope ends, under Xvfb with the virtual port service: SIGTERM and SIGHUP close it as
 # File > Exit does, without the question, with status 0 and the settings written (a range changed
-# on the panel is in SCOPE.INI and comes back at the next start, the device registry in ZUL.INI).
+# on the panel is in SCOPE.INI and comes back at the next start, the device registry in ZUL.INI);
+# File > Exit ends it while windows of their own (chat, instrument test) are open.
 # Usage: scope_ending_xvfb_test.sh BIN_DIR. Exit 77 (skipped) without Xvfb, ImageMagick or xdotool.
 set -u
 bin=$1
@@ -18,6 +19,19 @@ fail() {
 key_of() { # file section key
     awk -F= -v s="[$2]" -v k="$3" '$0 == s { on = 1; next } /^\[/ { on = 0 }
         on && $1 == k { print $2; exit }' "$1"
+}
+
+caption="Digital Storage Oscilloscope"
+
+# Waits up to five seconds for a visible window named exactly $1; its id on stdout.
+window_named() { # name
+    local id
+    for _ in $(seq 20); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.25
+    done
+    return 1
 }
 
 start_scope() { # screenshot
@@ -56,7 +70,32 @@ if [ "${2:-}" = --inside-xvfb ]; then
     [ "$status" = 0 ] || fail "SIGHUP ended scope with status $status"
     range=$(key_of "$K740_HOME/SCOPE.INI" Vertical Range_A)
     [ "$range" = 7 ] || fail "after a restart and SIGHUP Range_A is '$range', not 7"
-    echo "SIGTERM and SIGHUP closed scope with status 0 and its settings written"
+
+    # File > Exit with the chat window and the instrument test open (windows of their own): the
+    # program ends with its main window.
+    start_scope "$tmp/third.png"
+    # Chat is the last item of the Options menu; t opens Device > Test instrument.
+    for item in "alt+o|Up Return|Chat" "alt+d|t|Instrument test"; do
+        IFS='|' read -r menu keys name <<<"$item"
+        xdotool windowfocus --sync "$(window_named "$caption")" 2>/dev/null
+        xdotool key "$menu"
+        sleep 0.5
+        # shellcheck disable=SC2086 # the keys are separate words
+        xdotool key $keys
+        window_named "$name" >/dev/null || fail "$name did not open"
+    done
+    xdotool windowfocus --sync "$(window_named "$caption")" 2>/dev/null
+    xdotool key alt+f
+    sleep 0.5
+    xdotool key x
+    sleep 1
+    xdotool key Return
+    wait_gone "$pid" || fail "scope still runs after File > Exit with the chat and test windows open"
+    wait "$pid"
+    status=$?
+    [ "$status" = 0 ] || fail "File > Exit ended scope with status $status"
+    echo "SIGTERM and SIGHUP closed scope with status 0 and its settings written; File > Exit"
+    echo "ended it with the chat and instrument test windows open"
     exit 0
 fi
 

@@ -2,6 +2,7 @@
 #include "app/shell/main_frame_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -161,6 +162,9 @@ void TMainFrameWindow::closeEvent(QCloseEvent* event) {
                 frame.top() + frame.height());
     k740fft_deinit();
     event->accept();
+    // The program ends with its main window, whatever windows of their own (chat, instrument
+    // test, connection progress) are still open.
+    QCoreApplication::exit(0);
 }
 
 } // namespace k740
