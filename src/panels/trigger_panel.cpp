@@ -301,9 +301,13 @@ void TriggerPanel::SetHtLength(int value) {
 }
 
 void TriggerPanel::HtLengthTyped(const std::string& text) {
-    const ClampedValue typed = ClampTyped(LeadingInt(text, kTypedDigits), 0, kTypedMaximum);
-    htText_ = typed.rewrite ? std::to_string(typed.value) : text;
-    SetHtLength(typed.value);
+    const int typed = LeadingInt(text, kTypedDigits);
+    const int value = std::clamp(typed, 0, kTypedMaximum);
+    // A text that reads as 0 or less ("abc" too) or as more than the maximum shows the number
+    // applied; an emptied edit stays empty for the next number.
+    const bool rewrite = (typed <= 0 && !text.empty()) || typed > kTypedMaximum;
+    htText_ = rewrite ? std::to_string(value) : text;
+    SetHtLength(value);
 }
 
 void TriggerPanel::HtLengthFinished() {
@@ -386,6 +390,11 @@ void TriggerPanel::FilterConstantEntered(const std::string& text) {
     RefreshFilterConstant();
 }
 
+void TriggerPanel::FilterConstantTyped(const std::string& text) {
+    filterConstant_.text = text;
+    filterTyped_ = true;
+}
+
 void TriggerPanel::RefreshFilterConstant() {
     if (!EquivalentTime()) {
         ApplyFilterConstant();
@@ -420,6 +429,7 @@ void TriggerPanel::ShowFilterConstant(uint32_t constant) {
         std::snprintf(text, sizeof text, "%.3f", filterConstant_.value);
     }
     filterConstant_.text = text;
+    filterTyped_ = false;
 }
 
 // The number shown is taken in the chosen unit.
@@ -430,7 +440,11 @@ void TriggerPanel::SelectFilterUnit(int unit) {
     RefreshFilterConstant();
 }
 
+// A number typed but not entered is entered first: the step starts from what the edit shows.
 void TriggerPanel::FilterConstantStep(bool up) {
+    if (filterTyped_) {
+        FilterConstantEntered(filterConstant_.text);
+    }
     const int next =
         std::clamp(instrument_.GetScopeStatus().ExtendedConstant + (up ? 1 : -1), 1, kTypedMaximum);
     instrument_.SetExtendedTriggerConstant(0, static_cast<uint16_t>(next));
@@ -478,6 +492,11 @@ void TriggerPanel::CounterConstantEntered(const std::string& text) {
     SetCounterConstant(ClampTyped(LeadingInt(text, kEnteredChars), 0, kTypedMaximum).value);
 }
 
+void TriggerPanel::CounterConstantTyped(const std::string& text) {
+    counterText_ = text;
+}
+
+// The step starts from what the edit shows, entered or not.
 void TriggerPanel::CounterConstantStep(bool up) {
     SetCounterConstant(
         std::clamp(LeadingInt(counterText_, kTypedDigits) + (up ? 1 : -1), 1, kTypedMaximum));

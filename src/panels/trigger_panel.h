@@ -116,6 +116,8 @@ public:
     // a step) is kept and sent at every time base; the edit shows what the instrument makes of
     // it there.
     void FilterConstantEntered(const std::string& text);
+    // The edit's text changed without Enter.
+    void FilterConstantTyped(const std::string& text);
     void SelectFilterUnit(int unit);
     void FilterConstantStep(bool up);
     // Sends the setting.
@@ -126,6 +128,8 @@ public:
     // ---- counter constant ----
     void SetCounterConstant(int value);
     void CounterConstantEntered(const std::string& text);
+    // The edit's text changed without Enter.
+    void CounterConstantTyped(const std::string& text);
     void CounterConstantStep(bool up);
 
     // ---- roll time length ----
@@ -154,7 +158,7 @@ public:
     int HtLength() const { return htLength_; }
     const std::string& HtLengthText() const { return htText_; }
     int FilterState() const { return filter_.State(); }
-    // What the edit and the unit list show: the instrument's constant.
+    // What the edit and the unit list show: the instrument's constant, or a number being typed.
     const EditState& FilterConstant() const { return filterConstant_; }
     int FilterUnit() const { return filterUnit_; }
     // The user's setting in nanoseconds.
@@ -226,6 +230,8 @@ private:
     EditState filterConstant_;
     int filterUnit_ = kFilterUnitUs;
     double filterSetting_ = 3000;
+    // The edit's text was typed and not yet entered.
+    bool filterTyped_ = false;
     uint32_t filterConstantSent_ = 0;
     PanelSwitch counter_;
     int counterConstant_ = 1;

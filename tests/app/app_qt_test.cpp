@@ -699,6 +699,45 @@ TEST(ReadoutLabels, AFunctionNameTakesTheRowWhileTheReadoutsAreHidden) {
     dlclose(functions);
 }
 
+// A number typed into the counter or filter constant without Enter is where their step buttons
+// start; an HT length typed as letters shows the 0 it applies.
+TEST(TriggerEdits, StepButtonsStartFromTheNumberTypedAndLettersShowZero) {
+    SimulatedMainWindow simulated;
+    TMainWindow& window = simulated.window;
+    const TriggerPanel& trigger = window.TimeTrigger()->Trigger();
+    auto* counter = ControlById<TXEdit>(&window, kControlCounterConstant);
+    auto* counterUp = ControlById<QWidget>(&window, kControlCounterConstantUp);
+    auto* filter = ControlById<TXEdit>(&window, kControlFilterConstant);
+    auto* filterUp = ControlById<QWidget>(&window, kControlFilterConstantUp);
+    auto* ht = ControlById<TXEdit>(&window, kControlHtLength);
+    ASSERT_TRUE(counter && counterUp && filter && filterUp && ht);
+    window.TimeTrigger()->Bar().MoveTo(10);
+
+    const int applied = trigger.CounterConstant();
+    ASSERT_NE(applied, 77);
+    counter->selectAll();
+    QTest::keyClicks(counter, "77");
+    ASSERT_EQ(trigger.CounterConstant(), applied) << "typing alone applies nothing";
+    QTest::mouseClick(counterUp, Qt::LeftButton);
+    QCoreApplication::processEvents(); // the edits show their models after each click
+    EXPECT_EQ(trigger.CounterConstant(), 78);
+    EXPECT_EQ(counter->text(), "78");
+
+    filter->selectAll();
+    QTest::keyClicks(filter, "77");
+    QTest::mouseClick(filterUp, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    // 77 entered in the unit shown, then one step of the instrument up.
+    EXPECT_GT(trigger.FilterSetting(), 77000.0);
+    EXPECT_EQ(filter->text().toStdString(), trigger.FilterConstant().text);
+
+    ht->selectAll();
+    QTest::keyClicks(ht, "abc");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ht->text(), "0");
+    EXPECT_EQ(trigger.HtLength(), 0);
+}
+
 // What SIGTERM or SIGHUP does to a signal's action: the handler in force.
 void (*Handler(int signal))(int) {
     struct sigaction action = {};

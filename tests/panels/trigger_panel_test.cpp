@@ -179,7 +179,8 @@ TEST_F(TimeTriggerTest, HtLengthIsCutToWholeBlocks) {
         const char* shown;
     } cases[] = {
         {"1000", 512, "1000"}, {"9999", 9728, "9999"}, {"512", 512, "512"},       {"511", 0, "511"},
-        {"-5", 0, "0"},        {"abc", 0, "abc"},      {"70000", 65024, "65535"},
+        {"-5", 0, "0"},        {"abc", 0, "0"},        {"70000", 65024, "65535"},
+        {"0", 0, "0"},         {"", 0, ""}, // emptied to type a new number
     };
     for (const Case& c : cases) {
         log_.Clear();
@@ -255,6 +256,30 @@ TEST_F(TimeTriggerTest, CounterConstantIsSentLessOne) {
     EXPECT_EQ(trigger_->CounterConstant(), 1);
     trigger_->CounterConstantStep(true);
     EXPECT_EQ(trigger_->CounterConstant(), 2);
+}
+
+TEST_F(TimeTriggerTest, StepButtonsStartFromANumberTypedWithoutEnter) {
+    Build();
+    bar_->MoveTo(10);
+    trigger_->CounterConstantTyped("77");
+    EXPECT_EQ(trigger_->CounterConstant(), 1) << "typing alone applies nothing";
+    trigger_->CounterConstantStep(true);
+    EXPECT_EQ(trigger_->CounterConstant(), 78);
+    EXPECT_EQ(trigger_->CounterText(), "78");
+    trigger_->CounterConstantTyped("40");
+    trigger_->CounterConstantStep(false);
+    EXPECT_EQ(trigger_->CounterConstant(), 39);
+    // The filter constant: 77 us typed is entered (7700 periods of 10 ns), then one period up.
+    instrument_.samplePeriod = 10;
+    trigger_->SelectFilterUnit(1);
+    trigger_->FilterConstantTyped("77");
+    log_.Clear();
+    trigger_->FilterConstantStep(true);
+    EXPECT_EQ(log_.Only("SetExtendedTriggerConstant"), Calls{"SetExtendedTriggerConstant(0,7701)"});
+    EXPECT_EQ(trigger_->FilterConstant().text, "77.010");
+    // Without typing, the step starts from the instrument's constant.
+    trigger_->FilterConstantStep(false);
+    EXPECT_EQ(trigger_->FilterConstant().text, "77");
 }
 
 TEST_F(TimeTriggerTest, FilterConstantIsSentInNanosecondsPlusOne) {

@@ -243,6 +243,8 @@ void TimeTriggerPanels::BuildTrigger(QWidget* form) {
     }
     Watch(new TSwitch(form, kControlFilter, &trigger_.Filter()));
     filterEdit_ = Edit(form, kControlFilterConstant, 6);
+    connect(filterEdit_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { trigger_.FilterConstantTyped(text.toStdString()); });
     connect(filterEdit_, &QLineEdit::returnPressed, this, [this] {
         trigger_.FilterConstantEntered(filterEdit_->text().toStdString());
         filterEdit_->setModified(false);
@@ -264,6 +266,8 @@ void TimeTriggerPanels::BuildTrigger(QWidget* form) {
     Watch(filterUnit_);
     Watch(new TSwitch(form, kControlCounter, &trigger_.Counter()));
     counterEdit_ = Edit(form, kControlCounterConstant, 6);
+    connect(counterEdit_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { trigger_.CounterConstantTyped(text.toStdString()); });
     connect(counterEdit_, &QLineEdit::returnPressed, this, [this] {
         trigger_.CounterConstantEntered(counterEdit_->text().toStdString());
         counterEdit_->setModified(false);
