@@ -1,10 +1,10 @@
 // The device, colour and chat commands of the frame and the start-up connection.
 #include "app/commands/device_commands.h"
 
-#include <QMainWindow>
-
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QMainWindow>
 
 #include "app/dialogs/colour_dialog.h"
 #include "app/dialogs/connect_dialog.h"
@@ -64,12 +64,17 @@ ChatPeer DeviceCommands::Peer() const {
             }};
 }
 
+QWidget* DeviceCommands::DialogParent() const {
+    // Before the frame exists (the connection dialog of start-up) the open modal dialog is.
+    return frame_ != nullptr ? &frame_->Window() : QApplication::activeModalWidget();
+}
+
 bool DeviceCommands::EditDevice(TDevice& record) {
-    return RunDeviceDialog(&frame_->Window(), record);
+    return RunDeviceDialog(DialogParent(), record);
 }
 
 std::optional<int> DeviceCommands::ChooseDeviceToDelete(const std::vector<std::string>& names) {
-    return RunDeleteDialog(&frame_->Window(), names);
+    return RunDeleteDialog(DialogParent(), names);
 }
 
 void DeviceCommands::SetAcquisitionEnabled(bool enabled) {

@@ -46,6 +46,8 @@ public:
     void RepaintFrame() override;
 
 private:
+    QWidget* DialogParent() const;
+
     DeviceRegistry& registry_;
     CommandClient& mainWindow_;
     CommandFrame* frame_ = nullptr;

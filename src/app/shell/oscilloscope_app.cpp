@@ -127,7 +127,9 @@ bool OscilloscopeApp::InitMainWindow() {
     ReportMissingLibraries();
     ReadColours(ColourTable());
     QueueInit();
-    registry_.ReadRegistry();
+    // The registry in memory already holds what the connection dialog's device edit changed:
+    // reading the file again would throw the edit away.
+    registry_.SelectDevice(registry_.DeviceInUse());
     ReportInitHardware(registry_.DeviceAddress(), 0, &InitHardware, &ShowStopMessage, DemoMode);
 
     frame_ = std::make_unique<TMainFrameWindow>(CaptionById(kFrameCaption), mainWindow_);
