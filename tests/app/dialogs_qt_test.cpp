@@ -194,6 +194,28 @@ TEST(DeviceDialog, OkTakesTheFieldsAndCancelNothing) {
     EXPECT_EQ(device.Remote, before.Remote);
 }
 
+// The address list offers 0..7: a stored address it has no item for stays on OK, unless an item
+// is chosen; a new device (no address yet) without a choice gets 0.
+TEST(DeviceDialog, AnAddressTheListDoesNotOfferIsKept) {
+    const struct {
+        int stored;
+        int chosen; // -1: nothing chosen
+        int code;
+    } cases[] = {{12, -1, 12}, {8, -1, 8}, {15, -1, 15}, {12, 3, 3}, {5, -1, 5}, {-1, -1, 0}};
+    for (const auto& c : cases) {
+        TDevice device;
+        device.Code = c.stored;
+        WhenModal([&c](QWidget* dialog) {
+            if (c.chosen >= 0) {
+                ControlById<QComboBox>(dialog, kControlDeviceCode)->setCurrentIndex(c.chosen);
+            }
+            Click(dialog, kControlOk);
+        });
+        ASSERT_TRUE(RunDeviceDialog(nullptr, device)) << c.stored;
+        EXPECT_EQ(device.Code, c.code) << c.stored << " chosen " << c.chosen;
+    }
+}
+
 TEST(ToolDialogs, ShieldingItemIsTheDepthAndDeleteGivesTheIndex) {
     WhenModal([](QWidget* dialog) {
         auto* list = ControlById<QComboBox>(dialog, kControlShieldingDepth);

@@ -102,7 +102,9 @@ bool RunDeviceDialog(QWidget* parent, TDevice& record) {
     edited.Type = type->currentText().left(kNameLength).toStdString();
     edited.Version = version->currentText().left(kNameLength).toStdString();
     edited.EppBase = EppBaseOfItem(base->currentIndex());
-    edited.Code = std::max(code->currentIndex(), 0);
+    // The list offers addresses 0..7 only: an address above them is kept unless one is chosen.
+    const int item = code->currentIndex();
+    edited.Code = item >= 0 ? item : std::max(edited.Code, 0);
     edited.Server = server->text().toStdString();
     edited.Port = port->text().toInt();
     record = edited;
