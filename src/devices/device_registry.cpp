@@ -74,7 +74,7 @@ TDevice ReadDevice(const ProfileDocument& file, const std::string& section) {
     device.EppVersion =
         EqualNoCase(file.ReadString(section, "EPP_version", "1.9", kCodeText), "1.7") ? 1 : 2;
     device.Server = file.ReadString(section, "Server", "<no server>", kServerText);
-    device.Port = file.ReadInt(section, "Port", 3456);
+    device.Port = file.ReadInt(section, "Port", kDefaultServerPort);
     device.Remote = EqualNoCase(file.ReadString(section, "Remote", "OFF", kCodeText), "ON");
     return device;
 }

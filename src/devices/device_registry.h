@@ -40,6 +40,8 @@ struct InstrumentSelection {
 };
 
 inline constexpr const char* kRegistryFile = "ZUL.INI";
+// The TCP port the remote server listens on unless it is told another.
+inline constexpr int kDefaultServerPort = 3456;
 // More device sections than any port and server list needs; a larger "Number" is damage.
 inline constexpr int kMaxDevices = 256;
 

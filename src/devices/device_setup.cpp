@@ -30,6 +30,7 @@ void DeviceSetup::AddDevice() {
     TDevice scratch;
     scratch.Code = -1;
     scratch.SetCode = -1;
+    scratch.Port = kDefaultServerPort;
     if (!host_.EditDevice(scratch)) {
         return;
     }

@@ -112,6 +112,8 @@ TEST_F(DeviceSetupTest, AddedDeviceStartsWithoutCodeAndIsNotConnected) {
     host_.edit = [](TDevice& device) {
         EXPECT_EQ(device.Code, -1);
         EXPECT_EQ(device.SetCode, -1);
+        // A remote device is most often at a server on its usual port.
+        EXPECT_EQ(device.Port, 3456);
         device.Name = std::string("N"); // as above: no false -Wrestrict
         device.Code = 7;
         device.EppBase = EppBaseOfItem(-1);
