@@ -141,6 +141,14 @@ void DeviceRegistry::ReadRegistry(const std::string& file) {
     indexInUse_ = std::clamp(registry.ReadInt(kOscilloscope, "Use", 1), 0, kMaxDevices + 1) - 1;
     for (int i = 1; i <= number; ++i)
         AppendDevice(ReadDevice(registry, DeviceSection(i)));
+    if (number == 0) {
+        // A fresh installation: the program runs on address 0 of the usual port, so the lists
+        // show that device, and it is written back at the end.
+        TDevice device = ReadDevice(ProfileDocument(""), DeviceSection(1));
+        device.Code = 0;
+        AppendDevice(device);
+        indexInUse_ = 0;
+    }
     SelectDevice(DeviceInUse());
 }
 

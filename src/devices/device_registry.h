@@ -52,8 +52,9 @@ public:
     DeviceRegistry(const DeviceRegistry&) = delete;
     DeviceRegistry& operator=(const DeviceRegistry&) = delete;
 
-    // Replaces the list by the file's devices and selects the one in use. A "Use" outside the
-    // list selects nothing and leaves the instrument layer alone.
+    // Replaces the list by the file's devices and selects the one in use. A file without
+    // devices (or none at all) gives one device at address 0 with the keys' defaults. A "Use"
+    // outside the list selects nothing and leaves the instrument layer alone.
     void ReadRegistry(const std::string& file = kRegistryFile);
 
     // Writes the devices as sections "Device_1".. in list order, then "Number" and "Use".

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -61,14 +62,43 @@ TEST_F(RegistryTest, UseSelectsItsDeviceSection) {
     EXPECT_EQ(registry.DeviceNames(), (std::vector<std::string>{"Bench", "Lab"}));
 }
 
+TEST_F(RegistryTest, NoDevicesGiveTheDeviceOfAddressZero) {
+    // No file (a fresh installation), a file without devices, a damaged count: the lists get the
+    // device the program runs on, with the keys' defaults at address 0, and it is written back.
+    const char* cases[] = {nullptr, "", "[Oscilloscope]\nNumber=0\nUse=3\n",
+                           "[Oscilloscope]\nNumber=-5\nUse=1\n[Device_1]\nName=Stale\n"};
+    for (const char* file : cases) {
+        std::remove((home_ + "/ZUL.INI").c_str());
+        if (file != nullptr) {
+            Store(file);
+        }
+        calls_.clear();
+        DeviceRegistry registry = Recording();
+        registry.ReadRegistry();
+        const std::string name = file ? file : "no file";
+        ASSERT_EQ(registry.Count(), 1) << name;
+        ASSERT_NE(registry.DeviceInUse(), nullptr) << name;
+        const TDevice& device = *registry.DeviceInUse();
+        EXPECT_EQ(device.Name, "Default") << name;
+        EXPECT_EQ(device.Code, 0) << name;
+        EXPECT_EQ(device.EppBase, 0x378) << name;
+        EXPECT_FALSE(device.Remote) << name;
+        EXPECT_EQ(registry.DeviceAddress(), 0) << name;
+        EXPECT_EQ(calls_, "deinit;epp " + std::to_string(0x378) + ";") << name;
+        ASSERT_TRUE(registry.WriteRegistry()) << name;
+        DeviceRegistry again;
+        again.ReadRegistry();
+        ASSERT_EQ(again.Count(), 1) << name;
+        EXPECT_EQ(again.DeviceAt(0)->Code, 0) << name;
+        EXPECT_EQ(again.IndexInUse(), 0) << name;
+    }
+}
+
 TEST_F(RegistryTest, NoDeviceToSelectLeavesTheInstrumentAlone) {
     const std::string cases[] = {
-        "",
-        "[Oscilloscope]\nNumber=0\nUse=1\n",
         "[Oscilloscope]\nNumber=2\nUse=3\n",
         "[Oscilloscope]\nNumber=2\nUse=0\n",
         "[Oscilloscope]\nNumber=2\nUse=-2147483648\n",
-        "[Oscilloscope]\nNumber=-5\nUse=1\n",
     };
     for (const std::string& file : cases) {
         Store(file);
