@@ -16,6 +16,7 @@
 #include <fstream>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -123,11 +124,16 @@ int Listen(const Options& options, uint16_t& boundPort) {
     return fd;
 }
 
-HubInstrument ChooseInstrument(bool virtualInstrument) {
+// Nothing when another program is using the instrument: the server then does not start.
+std::optional<HubInstrument> ChooseInstrument(bool virtualInstrument) {
     if (virtualInstrument) {
         int result = InitHardware(0, 1);
         if (result == kResultOk || result == kResultCalibrationFailed)
             return HubInstrument::Hardware;
+        if (result == kResultDeviceInUse) {
+            std::fprintf(stderr, "signalhub: another program is using the instrument\n");
+            return std::nullopt;
+        }
         std::fprintf(stderr, "signalhub: no instrument answered (%d); serving simulated traces\n",
                      result);
     }
@@ -278,7 +284,13 @@ int main(int argc, char** argv) {
     if (!options.virtualInstrument)
         SetMessageHook([](const std::string&, const std::string&, MessageIcon) {});
     InstrumentStartUp();
-    HubSession session(ChooseInstrument(options.virtualInstrument));
+    const std::optional<HubInstrument> instrument = ChooseInstrument(options.virtualInstrument);
+    if (!instrument) {
+        close(listener);
+        InstrumentShutDown();
+        return 1;
+    }
+    HubSession session(*instrument);
     std::ofstream trail;
     if (!options.trail.empty()) {
         trail.open(options.trail, std::ios::app);

@@ -202,6 +202,7 @@ constexpr Text kTexts[] = {
     {5169, "Roll mode: how fast the chart scrolls"},
     {5170, "Record the roll-mode chart to disk"},
     {5171, "Name of the roll-mode recording files (.dta for A, .dtb for B)"},
+    {7080, "Another program is using the instrument. Simulated traces are shown (demo mode)."},
     // Measurements window, its log and the waveform export.
     {7200, "Measurements"},
     {7201, "Log to file..."},

@@ -8,9 +8,12 @@
 #include "instrument/port_backend.h"
 #include "instrument/register_access.h"
 #include "instrument/usb_backend.h"
+#include "platform/named_lock.h"
 #include "wire/little_endian.h"
 
 #include <array>
+#include <cstdio>
+#include <memory>
 
 namespace k740 {
 
@@ -24,6 +27,24 @@ uint32_t RemoteRequest(RemoteCommand command, std::initializer_list<uint8_t> pay
                        std::span<uint8_t> reply = {}) {
     RemoteLink* link = InstalledRemoteLink();
     return link ? link->Request(command, {payload.begin(), payload.size()}, reply) : 0;
+}
+
+// Held while this program has an instrument: another program on the computer that finds it
+// taken is refused, even with force, which takes over only an instrument whose program has
+// ended and left the host-attached bit set. The lock ends with the process, however it ends.
+std::unique_ptr<NamedLock> device_claim;
+
+bool ClaimDevice(int address) {
+    char name[40];
+    std::snprintf(name, sizeof name, "ZUL_DEVICE_%x_%d", static_cast<unsigned>(PortBase), address);
+    if (device_claim && device_claim->Name() == name)
+        return true;
+    ReleaseDeviceClaim();
+    auto claim = std::make_unique<NamedLock>(name);
+    if (!claim->TryLock())
+        return false;
+    device_claim = std::move(claim);
+    return true;
 }
 
 // The host-attached bit reads back inverted, like every ControlReg bit.
@@ -79,6 +100,10 @@ void DetectDevices(DeviceWords& list) {
 }
 
 } // namespace
+
+void ReleaseDeviceClaim() {
+    device_claim.reset();
+}
 
 int GetAllDevices(DeviceWords& list) {
     InstrumentStateRecord& s = S();
@@ -148,6 +173,10 @@ int InitHardware(int address, uint8_t force) {
         return kResultNoInstrument;
     }
     const uint16_t word = DeviceList[address];
+    if (!ClaimDevice(address)) {
+        s.NoHardware = true;
+        return kResultDeviceInUse;
+    }
     if (!force && (word & kDeviceInUse) && s.DeviceAddress != address) {
         s.NoHardware = true;
         return kResultDeviceInUse;
@@ -194,6 +223,7 @@ void DeInitHardware() {
     s.HardwareInitialised = false;
     if (SentToRemote(RemoteCommand::DeInitHardware, {}))
         return;
+    ReleaseDeviceClaim();
     InstrumentLockGuard lock;
     if (s.DeviceAddress == 0) {
         WriteRegister(ControlReg, 0);

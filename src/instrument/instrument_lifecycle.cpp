@@ -76,6 +76,7 @@ void InstrumentShutDown() {
     }
     FreeAcquisitionBuffers();
     PortServiceClient().Disconnect();
+    ReleaseDeviceClaim();
     ClosePortLock();
     if (instance_mutex)
         instance_mutex->Unlock();

@@ -56,5 +56,7 @@ bool DriverAttached();
 // The port lock objects: created at start-up, closed at shut-down.
 void OpenPortLock();
 void ClosePortLock();
+// Lets go of the instrument this program claimed in InitHardware (connection_operations.cpp).
+void ReleaseDeviceClaim();
 
 } // namespace k740

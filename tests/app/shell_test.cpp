@@ -51,7 +51,7 @@ TEST(HardwareReport, EachCodeHasItsTextCaptionAndDemoFlag) {
     EXPECT_EQ(other.captionId, 1025);
 }
 
-TEST(HardwareReport, DeviceInUseIsTakenOverSilentlyOnce) {
+TEST(HardwareReport, DeviceInUseIsTakenOverOnceAndReportedWhenStillInUse) {
     std::vector<int> forces;
     std::vector<std::string> shown;
     auto show = [&](const std::string&, const std::string& text) { shown.push_back(text); };
@@ -70,12 +70,21 @@ TEST(HardwareReport, DeviceInUseIsTakenOverSilentlyOnce) {
     EXPECT_EQ(shown.size(), 1u) << "only the result of the second attempt is reported";
     EXPECT_FALSE(demo) << "1002: real, uncalibrated data";
 
-    results = {1014};
-    forces.clear();
-    shown.clear();
-    EXPECT_EQ(ReportInitHardware(7, 1, init, show, demo), 1014);
-    EXPECT_EQ(forces, (std::vector<int>{1})) << "no second take-over";
-    EXPECT_TRUE(shown.empty());
+    // Still in use with force: another program runs on it, and the user is told so.
+    for (const uint8_t force : {uint8_t{0}, uint8_t{1}}) {
+        results = force ? std::deque<int>{1014} : std::deque<int>{1014, 1014};
+        forces.clear();
+        shown.clear();
+        demo = false;
+        EXPECT_EQ(ReportInitHardware(7, force, init, show, demo), 1014);
+        EXPECT_EQ(forces.back(), 1) << "no second take-over";
+        EXPECT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(demo);
+    }
+    const InitHardwareVerdict inUse = JudgeInitHardware(1014, 1);
+    EXPECT_EQ(inUse.textId, 7080);
+    EXPECT_EQ(inUse.captionId, 1010);
+    EXPECT_FALSE(inUse.retryWithForce);
 
     results = {4711};
     EXPECT_EQ(ReportInitHardware(7, 0, init, show, demo), 4711);

@@ -5,6 +5,7 @@
 #include "instrument/epp_backend.h"
 #include "instrument/instrument_operations.h"
 #include "instrument/register_access.h"
+#include "platform/named_lock.h"
 
 #include <gmock/gmock.h>
 
@@ -129,6 +130,29 @@ TEST_F(ConnectionTest, InUseDeviceIsTakenBackByTheInstanceThatHadIt) {
     // Our own host bit is now set on device 5; attaching again is allowed.
     EXPECT_EQ(InitHardware(5, 0), kResultOk);
     EXPECT_FALSE(InstrumentState.NoHardware);
+}
+
+TEST_F(ConnectionTest, AnInstrumentAnotherProgramHasIsRefusedEvenWithForce) {
+    AddInstrument(0);
+    AddInstrument(5);
+    // Another program on this computer has device 5 of the port: it holds the device's lock.
+    NamedLock other("ZUL_DEVICE_378_5");
+    ASSERT_TRUE(other.TryLock());
+    for (const uint8_t force : {uint8_t{0}, uint8_t{1}}) {
+        EXPECT_EQ(InitHardware(5, force), kResultDeviceInUse) << int(force);
+        EXPECT_TRUE(InstrumentState.NoHardware);
+    }
+    EXPECT_EQ(InitHardware(0, 0), kResultOk) << "device 0 is free";
+    // That program ended and left its host bit set: force takes the device over.
+    other.Unlock();
+    port.At(5).control = 0x70;
+    EXPECT_EQ(InitHardware(5, 0), kResultDeviceInUse);
+    EXPECT_EQ(InitHardware(5, 1), kResultOk);
+    // Now this program has it, until it lets it go.
+    EXPECT_TRUE(NamedLock::HeldElsewhere("ZUL_DEVICE_378_5"));
+    EXPECT_FALSE(NamedLock::HeldElsewhere("ZUL_DEVICE_378_0"));
+    DeInitHardware();
+    EXPECT_FALSE(NamedLock::HeldElsewhere("ZUL_DEVICE_378_5"));
 }
 
 TEST_F(ConnectionTest, FailedFpgaLoadIsRetriedOnceThen1013FromSetHardwareMode) {

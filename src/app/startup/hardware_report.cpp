@@ -9,6 +9,7 @@ namespace {
 constexpr int kInstrumentErrorCaption = 1010;
 constexpr int kInternalErrorCaption = 1025;
 constexpr int kDeviceInUse = 1014;
+constexpr int kInUseByAnotherProgram = 7080;
 } // namespace
 
 InitHardwareVerdict JudgeInitHardware(int code, uint8_t force) {
@@ -17,7 +18,15 @@ InitHardwareVerdict JudgeInitHardware(int code, uint8_t force) {
     case 1000:
         return v;
     case kDeviceInUse:
-        v.retryWithForce = force == 0;
+        // Without force the device is taken over from a program that has ended; still in use
+        // with force, another running program has it.
+        if (force == 0) {
+            v.retryWithForce = true;
+        } else {
+            v.textId = kInUseByAnotherProgram;
+            v.captionId = kInstrumentErrorCaption;
+            v.demo = true;
+        }
         return v;
     case 1001:
     case 1002:
