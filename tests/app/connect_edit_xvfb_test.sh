@@ -17,22 +17,6 @@ fail() {
     exit 1
 }
 
-key_of() { # file section key
-    awk -F= -v s="[$2]" -v k="$3" '$0 == s { on = 1; next } /^\[/ { on = 0 }
-        on && $1 == k { print $2; exit }' "$1"
-}
-
-# Waits up to $2 seconds for a visible window named exactly $1; its id on stdout.
-window_named() { # name seconds
-    local id
-    for _ in $(seq $(($2 * 4))); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.25
-    done
-    return 1
-}
-
 # Clicks the middle of the template item at x y w h inside the window.
 click_in() { # window x y w h
     local X Y

@@ -7,17 +7,6 @@ set -u
 bin=$1
 . "$(dirname "$0")/../support/xvfb.sh"
 
-# Waits up to five seconds for a visible window with this name; its id on stdout.
-window_named() { # name
-    local id
-    for _ in $(seq 20); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.25
-    done
-    return 1
-}
-
 if [ "${2:-}" = --inside-xvfb ]; then
     tmp=$3
     export QT_QPA_PLATFORM=xcb

@@ -16,23 +16,7 @@ fail() {
     exit 1
 }
 
-key_of() { # file section key
-    awk -F= -v s="[$2]" -v k="$3" '$0 == s { on = 1; next } /^\[/ { on = 0 }
-        on && $1 == k { print $2; exit }' "$1"
-}
-
 caption="Digital Storage Oscilloscope"
-
-# Waits up to five seconds for a visible window named exactly $1; its id on stdout.
-window_named() { # name
-    local id
-    for _ in $(seq 20); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.25
-    done
-    return 1
-}
 
 start_scope() { # screenshot
     "$bin/scope" >>"$tmp/scope.log" 2>&1 &

@@ -91,6 +91,24 @@ wait_for_traces() { # seconds screenshot WxH+X+Y
     return 1
 }
 
+# Waits for a visible window named exactly $1, for at most $2 seconds (five unless given); its id
+# on stdout.
+window_named() { # name [seconds]
+    local id
+    for _ in $(seq $((${2:-5} * 4))); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.25
+    done
+    return 1
+}
+
+# The value of a key in an INI file (scope's SCOPE.INI, ZUL.INI).
+key_of() { # file section key
+    awk -F= -v s="[$2]" -v k="$3" '$0 == s { on = 1; next } /^\[/ { on = 0 }
+        on && $1 == k { print $2; exit }' "$1"
+}
+
 # Waits up to ten seconds for a process to end; false when it still runs.
 wait_gone() { # pid
     for _ in $(seq 40); do
