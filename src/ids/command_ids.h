@@ -35,6 +35,7 @@ constexpr int kCommandShapePrediction = 137;
 constexpr int kCommandCalculator = 133;
 constexpr int kCommandMeasurements = 150;
 constexpr int kCommandChat = 138;
+constexpr int kCommandRemoteControl = 140;
 
 // Help menu.
 constexpr int kCommandHelpContents = 108;

@@ -23,6 +23,7 @@ constexpr int kTemplateInformation = 3017;
 constexpr int kTemplateCableCheck = 3020;
 constexpr int kTemplateCalculator = 3026;
 constexpr int kTemplateShapePrediction = 3029;
+constexpr int kTemplateRemoteControl = 3140;
 constexpr int kTemplateSplash = 3030;
 constexpr int kTemplateChat = 3031;
 constexpr int kTemplateConnect = 3032;
@@ -183,6 +184,11 @@ constexpr int kControlPrintGrid = 112;
 constexpr int kControlPrintBlack = 113;
 constexpr int kControlPrintColour = 114;
 constexpr int kControlPrintPreview = 115;
+
+// Remote control (kTemplateRemoteControl).
+constexpr int kControlRemoteControlOn = 101;
+constexpr int kControlRemoteControlPort = 102;
+constexpr int kControlRemoteControlState = 103;
 
 // Shape prediction (kTemplateShapePrediction).
 constexpr int kControlShapePredictionLevel = 101;

@@ -135,6 +135,9 @@ inline constexpr SettingKey BnMode{"Mode", "Bn_Mode", kSwitchRule};
 // Section Help.
 inline constexpr SettingKey TipixHelp{"Help", "Tipix_Help", kSwitchRule};
 
+// Section RemoteControl: the TCP port of the control port, 0 when it is off.
+inline constexpr SettingKey ControlPort{"RemoteControl", "Control_Port", IntegerIn(0, 0, 65535, 0)};
+
 // Section Data.
 inline constexpr IndexedSettingKey DataChannel = Lettered("Data", "Channel_", kSwitchRule);
 

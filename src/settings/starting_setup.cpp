@@ -13,6 +13,11 @@ bool WriteStartingSetupIfNew() {
     if (stat(ResolveSettingsPath(ProfileFileName()).c_str(), &info) == 0) {
         return false;
     }
+    WriteStartingSetup();
+    return true;
+}
+
+void WriteStartingSetup() {
     constexpr int kOn = 1;
     constexpr int kChannels[] = {0, 1};
     for (const int channel : kChannels) {
@@ -25,7 +30,6 @@ bool WriteStartingSetupIfNew() {
     WriteSetting(key::SweepStep, 1);
     WriteSetting(key::TriggerSource, 0, kOn);
     WriteSetting(key::TipixHelp, kOn);
-    return true;
 }
 
 } // namespace k740

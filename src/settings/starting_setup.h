@@ -8,5 +8,7 @@ namespace k740 {
 // When the current settings file does not exist yet, writes the starting set-up into it and
 // returns true; an existing file, even an empty one, is left as it is.
 bool WriteStartingSetupIfNew();
+// Writes the keys of the starting set-up into the current settings file, whatever it holds.
+void WriteStartingSetup();
 
 } // namespace k740

@@ -8,6 +8,7 @@
 
 #include "app/cycle/acquisition_cycle.h"
 #include "app/cycle/cycle_flags.h"
+#include "app/startup/command_line.h"
 #include "app/startup/hardware_report.h"
 #include "app/startup/layout_scale.h"
 #include "app/startup/shell_flags.h"
@@ -297,6 +298,47 @@ TEST_F(CycleTest, UnderHoldOnlyADisplayChangeRedrawsTheRecordAndTheFft) {
     EXPECT_GT(host.repaints, 0);
     EXPECT_EQ(panels.fftCalls, 2);
     EXPECT_EQ(panels.dataCalls.size(), 1u);
+}
+
+TEST(ScopeOptions, ReadsTheControlPortOptionsAndRefusesBadValues) {
+    struct Case {
+        std::vector<const char*> args;
+        bool ok;
+        const char* error; // the start of the error text
+    };
+    const Case cases[] = {
+        {{}, true, ""},
+        {{"/qvmx"}, true, ""},
+        {{"-platform", "offscreen"}, true, ""},
+        {{"--control-port", "5025", "--headless", "--allow", "10.0.0.0/8"}, true, ""},
+        {{"--control-port", "0"}, false, "not a port number: 0"},
+        {{"--control-port", "65536"}, false, "not a port number: 65536"},
+        {{"--control-port", "50x"}, false, "not a port number: 50x"},
+        {{"--control-port"}, false, "unknown option or missing value: --control-port"},
+        {{"--control-listen", "localhost"}, false, "not an IPv4 address: localhost"},
+        {{"--allow", "10.0.0.0/33"}, false, "not an address or network: 10.0.0.0/33"},
+        {{"--contol-port", "5025"}, false, "unknown option or missing value: --contol-port"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"scope"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        ScopeOptions options;
+        std::string error;
+        EXPECT_EQ(ParseScopeOptions(static_cast<int>(argv.size()), argv.data(), options, error),
+                  c.ok)
+            << error;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+    const char* argv[] = {"scope", "--headless", "--control-port", "35025", "--control-listen",
+                          "0.0.0.0", "--allow", "127.0.0.1/32"};
+    ScopeOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseScopeOptions(8, argv, options, error)) << error;
+    EXPECT_TRUE(options.headless);
+    EXPECT_EQ(options.controlPort, 35025);
+    EXPECT_EQ(options.controlListen, "0.0.0.0");
+    EXPECT_FALSE(options.allow.Empty());
+    EXPECT_FALSE(options.allow.Allows(0x7F000002));
 }
 
 } // namespace

@@ -3,12 +3,15 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <cstdio>
 
 #include "platform/message_hook.h"
 
 namespace k740 {
 
 namespace {
+
+bool toStandardError = false;
 
 QMessageBox::Icon IconOf(MessageIcon icon) {
     switch (icon) {
@@ -25,12 +28,20 @@ QMessageBox::Icon IconOf(MessageIcon icon) {
 }
 
 void ShowBox(const std::string& caption, const std::string& text, QMessageBox::Icon icon) {
+    if (toStandardError) {
+        std::fprintf(stderr, "scope: %s: %s\n", caption.c_str(), text.c_str());
+        return;
+    }
     QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text),
                     QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }
 
 } // namespace
+
+void SetMessagesToStandardError(bool on) {
+    toStandardError = on;
+}
 
 void ShowStopMessage(const std::string& caption, const std::string& text) {
     ShowBox(caption, text, QMessageBox::Critical);

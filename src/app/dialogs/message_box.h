@@ -8,6 +8,9 @@ namespace k740 {
 // A modal box with the stop icon; without a parent window while the frame does not exist.
 void ShowStopMessage(const std::string& caption, const std::string& text);
 
+// On: every box is a line "caption: text" on standard error instead (nobody could close it).
+void SetMessagesToStandardError(bool on);
+
 // Routes ShowMessage of the lower layers to message boxes; RemoveMessageBoxHook goes back to
 // standard error.
 void InstallMessageBoxHook();

@@ -69,6 +69,7 @@ const std::vector<MenuGroup>& MenuTable() {
           {kCommandHelpBubbles, "&Help bubbles", true},
           {kCommandCompensationGenerator, "Compensation &generator", true},
           {kCommandShapePrediction, "Shape &prediction..."},
+          {kCommandRemoteControl, "&Remote control..."},
           {0, nullptr},
           {kCommandMeasurements, "&Measurements..."},
           {kCommandCalculator, "C&alculator"},

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
+#include <cstdio>
 #include <functional>
 
 #include "app/commands/device_commands.h"
@@ -19,6 +20,7 @@
 #include "app/panel_views/file_roll_panels.h"
 #include "app/resources/resource_library.h"
 #include "app/shell/main_frame_window.h"
+#include "app/shell/control_port_host.h"
 #include "app/shell/main_window.h"
 #include "app/shell/termination_signals.h"
 #include "app/startup/hardware_report.h"
@@ -74,13 +76,14 @@ InstrumentSelection SelectionOfInstrumentLayer() {
 }
 } // namespace
 
-OscilloscopeApp::OscilloscopeApp(CompanionStatus companions)
-    : companions_(companions), registry_(SelectionOfInstrumentLayer()), shp_([](int level) {
+OscilloscopeApp::OscilloscopeApp(CompanionStatus companions, const ScopeOptions& options)
+    : companions_(companions), options_(options), registry_(SelectionOfInstrumentLayer()), shp_([](int level) {
           ShapePredictionSensitivity(ShapePrediction::InstrumentArgument(level));
       }) {}
 
 OscilloscopeApp::~OscilloscopeApp() {
     SetReceivedChatHandler(nullptr);
+    controlPort_.reset();
     // The frame destroys the main window, which writes the device registry back.
     frame_.reset();
     // The transport's threads end before the program does, connected or still trying.
@@ -190,6 +193,11 @@ void OscilloscopeApp::BindCommands() {
             ShowStopMessage("Settings not saved", failure);
         }
     });
+    controlPort_ = std::make_unique<ControlPortHost>(
+        *frame_, *mainWindow_, options_,
+        [](const std::string& line) { std::fprintf(stderr, "scope: %s\n", line.c_str()); });
+    controlPort_->Start();
+    frame_->SetCommandHandler(kCommandRemoteControl, [this] { controlPort_->RunDialog(); });
     frame_->SetCommandHandler(kCommandCalculator, [] { TCalc::Open(); });
     frame_->SetCommandHandler(kCommandShapePrediction,
                               [this] { RunShpDialog(frame_.get(), shp_); });
@@ -204,6 +212,9 @@ void OscilloscopeApp::BindCommands() {
 void OscilloscopeApp::IdleAction() {
     if (mainWindow_ != nullptr) {
         const bool fresh = mainWindow_->AcquisitionStep();
+        if (fresh && controlPort_) {
+            controlPort_->RecordArrived();
+        }
         idle_.start(pacing_.RestAfter(fresh, StepPacing::Clock::now()));
         mainWindow_->ShowBubbleIfIdle();
     }

@@ -6,12 +6,14 @@
 
 #include "analysis/shape_prediction.h"
 #include "app/cycle/step_pacing.h"
+#include "app/startup/command_line.h"
 #include "devices/device_registry.h"
 
 class QWidget;
 
 namespace k740 {
 
+class ControlPortHost;
 class DeviceCommands;
 class FileCommands;
 class MeasurementCommands;
@@ -30,7 +32,8 @@ struct CompanionStatus {
 
 class OscilloscopeApp {
 public:
-    explicit OscilloscopeApp(CompanionStatus companions);
+    // options: the command line's (the control port; none by default).
+    explicit OscilloscopeApp(CompanionStatus companions, const ScopeOptions& options = {});
     ~OscilloscopeApp();
 
     // Builds everything; false when the program cannot go on.
@@ -40,6 +43,7 @@ public:
 
     TMainFrameWindow* Frame() const { return frame_.get(); }
     TMainWindow* MainWindow() const { return mainWindow_; }
+    ControlPortHost* ControlPort() const { return controlPort_.get(); }
 
 private:
     void IdleAction();
@@ -50,6 +54,7 @@ private:
     void BindCommands();
 
     CompanionStatus companions_;
+    ScopeOptions options_;
     DeviceRegistry registry_;
     ShapePrediction shp_;
     std::unique_ptr<QWidget> splash_;
@@ -58,6 +63,7 @@ private:
     std::unique_ptr<TMainFrameWindow> frame_;
     std::unique_ptr<FileCommands> fileCommands_; // bound to the frame: goes before it
     std::unique_ptr<MeasurementCommands> measurementCommands_; // likewise
+    std::unique_ptr<ControlPortHost> controlPort_; // reaches the panels: goes before the frame
     QTimer idle_;
     StepPacing pacing_;
     // SIGTERM and SIGHUP close the frame as File > Exit does, without the question.
