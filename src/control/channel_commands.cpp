@@ -3,6 +3,7 @@
 #include "control/scope_command_groups.h"
 
 #include "display/format.h"
+#include "display/sample_scale.h"
 #include "panels/channel_switches.h"
 #include "panels/vertical_panel.h"
 
@@ -12,12 +13,13 @@ namespace {
 
 constexpr int kProbeRatio[kProbeSeriesCount] = {1, 10, 100};
 constexpr int kPositionMaximum = 255;
+constexpr int kLevelsPerDivision = 32;
 
 // Volts per division of the ranges 0..8 with the probe, ascending.
 std::array<double, kRangeCount> ScalesWithProbe(int probe) {
     std::array<double, kRangeCount> scales{};
     for (int r = 0; r < kRangeCount; ++r)
-        scales[r] = VoltsPerDivTable[probe][r].millivoltsPerPixel * 32 / 1000;
+        scales[r] = ScaleOf(r, probe, 0).voltsPerLevel * kLevelsPerDivision;
     return scales;
 }
 

@@ -33,8 +33,6 @@ std::string ReplyNumber(double value);
 int NearestStep(double wanted, const double* values, int count);
 // Argument 0 as ON|OFF|1|0: 1, 0, or -1 for anything else.
 int OnOffArgument(const ScpiCall& call);
-// Seconds between two samples of a record at a time-base position.
-double SampleInterval(int timeBasePosition);
 // The channel of a CHANnel<n> suffix: 0 or 1, -1 for any other n.
 int ChannelOfSuffix(const ScpiCall& call);
 

@@ -43,11 +43,6 @@ ScpiOutcome NoArgumentsReply(const ScpiCall& call, std::string reply) {
 
 } // namespace
 
-// Without zoom a pixel is one sample.
-double SampleInterval(int timeBasePosition) {
-    return SecondsOf(TimePerDivTable[0][timeBasePosition]);
-}
-
 void AddTimebaseCommands(CommandTable& table, ScopeContext& scope) {
     TimeBaseBar& bar = scope.models.timeBase;
     SweepPanel& sweep = scope.models.sweep;

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "display/format.h"
+#include "display/sample_scale.h"
 #include "display/tdisplay.h"
 #include "panels/time_base_bar.h"
 #include "panels/trigger_panel.h"
@@ -29,8 +29,7 @@ int SourceInForce(const TriggerPanel& trigger) {
 }
 
 double VoltsPerLevel(const VerticalPanel& vertical, int channel) {
-    return VoltsPerDivTable[vertical.Probe(channel)][vertical.Range(channel)].millivoltsPerPixel /
-           1000;
+    return ScaleOf(vertical.Range(channel), vertical.Probe(channel), 0).voltsPerLevel;
 }
 
 } // namespace

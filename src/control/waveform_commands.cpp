@@ -4,7 +4,7 @@
 
 #include <charconv>
 
-#include "display/format.h"
+#include "display/sample_scale.h"
 #include "panels/time_base_bar.h"
 #include "panels/vertical_panel.h"
 
@@ -12,11 +12,6 @@ namespace k740 {
 
 namespace {
 
-
-double VoltsPerLevel(const VerticalPanel& vertical, int channel) {
-    return VoltsPerDivTable[vertical.Probe(channel)][vertical.Range(channel)].millivoltsPerPixel /
-           1000;
-}
 
 } // namespace
 
@@ -68,14 +63,14 @@ void AddWaveformCommands(CommandTable& table, ScopeContext& scope) {
                       return ScpiOutcome::Error(kScpiSettingsConflict);
                   const int ch = choice.source;
                   const RecordView record = window.Record(ch);
+                  const SampleScale scale = ScaleOf(vertical.Range(ch), vertical.Probe(ch), bar.Position());
                   return ScpiOutcome::Reply(
-                      std::to_string(record.count) + "," +
-                      ReplyNumber(SampleInterval(bar.Position())) + ",0," +
-                      ReplyNumber(VoltsPerLevel(vertical, ch)) + ",0," +
+                      std::to_string(record.count) + "," + ReplyNumber(scale.secondsPerSample) +
+                      ",0," + ReplyNumber(scale.voltsPerLevel) + ",0," +
                       ReplyNumber(window.ZeroLevel(ch)));
               });
 
-    table.Add(":WAVeform:DATA", {}, [&choice, &vertical, &window](const ScpiCall& call) {
+    table.Add(":WAVeform:DATA", {}, [&choice, &vertical, &bar, &window](const ScpiCall& call) {
         if (const int e = call.Expect(0))
             return ScpiOutcome::Error(e);
         // Roll mode streams samples to the recordings: there is no record to give.
@@ -89,7 +84,8 @@ void AddWaveformCommands(CommandTable& table, ScopeContext& scope) {
         std::string reply;
         if (choice.ascii) {
             const double zero = window.ZeroLevel(ch);
-            const double step = VoltsPerLevel(vertical, ch);
+            const double step =
+                ScaleOf(vertical.Range(ch), vertical.Probe(ch), bar.Position()).voltsPerLevel;
             reply.reserve(count * 8);
             for (size_t i = 0; i < count; ++i) {
                 if (i > 0)

@@ -8,7 +8,7 @@ bin=$1
 . "$(dirname "$0")/../support/xvfb.sh"
 
 # The channel label of A (range, coupling, probe) in client coordinates.
-label_a=(8 14 104 16)
+label_a=(74 14 180 16)
 
 # One line to the control port on 127.0.0.1, and its reply when it is a query.
 scpi() { # port line

@@ -2,10 +2,13 @@
 """scope --headless with its control port, driven through PyVISA's pure-Python backend, on the
 virtual instrument with a known sine on each channel: the script sets range and time base, reads
 the preamble and the data, and finds peak-to-peak voltage and frequency; bad commands give their
-error-queue entry, change nothing, and the next command works.
+error-queue entry, change nothing, and the next command works; SIGTERM ends the program as File >
+Exit does, with the script's settings kept.
 
 Usage: scpi_pyvisa_e2e_test.py BIN_DIR. Exit 77 (skipped) without PyVISA, pyvisa-py or NumPy."""
 import os
+import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -118,6 +121,15 @@ def main():
         check(inst.query("*IDN?").startswith("k740,"), "the next command works")
         inst.close()
 
+        scope.send_signal(signal.SIGTERM)
+        status = scope.wait(timeout=30)
+        scope = None
+        check(status == 0, f"SIGTERM ends scope --headless with status 0 ({status})")
+        with open(f"{env['K740_HOME']}/SCOPE.INI") as f:
+            kept = f.read()
+        check("Range_A=5" in kept and "Range_B=4" in kept,
+              "the ranges the script set are kept in SCOPE.INI")
+
     except Exception:
         errors_text = open(f"{tmp}/scope.log").read() if os.path.exists(f"{tmp}/scope.log") else ""
         print("scope's standard error:\n" + errors_text)
@@ -128,6 +140,7 @@ def main():
             scope.wait()
         service.terminate()
         service.wait()
+    shutil.rmtree(tmp)
     return 0
 
 

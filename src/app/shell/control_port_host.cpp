@@ -14,6 +14,7 @@
 #include "app/shell/main_window.h"
 #include "app/startup/shell_flags.h"
 #include "display/format.h"
+#include "display/sample_scale.h"
 #include "display/tdisplay.h"
 #include "files/picture_export.h"
 #include "instrument/instrument_state.h"
@@ -28,7 +29,6 @@ namespace k740 {
 namespace {
 
 constexpr int kModelTextId = 1000;
-constexpr double kCentreLevel = 128;
 constexpr int kRecordCapacity = 32768;
 constexpr const char* kResetFile = "scope-reset.ini";
 
