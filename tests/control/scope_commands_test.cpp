@@ -4,6 +4,7 @@
 #include "control/control_session.h"
 #include "control/scope_command_groups.h"
 #include "control/scope_commands.h"
+#include "display/sample_scale.h"
 #include "files/data_directory.h"
 #include "panels/channel_switches.h"
 #include "panels/settings_commands.h"
@@ -327,7 +328,7 @@ TEST_F(ScopeCommandsTest, MeasureQueriesGiveTheRecordsValues) {
             std::lround(128 + 100 * std::sin(2 * 3.14159265358979 * double(i) / 200)));
     }
     window_.record[1].assign(32000, 150);
-    const double period = 200 * SampleInterval(bar_->Position());
+    const double period = 200 * ScaleOf(0, 0, bar_->Position()).secondsPerSample;
     const auto number = [this](const std::string& query) {
         return std::strtod(Send(query).c_str(), nullptr);
     };
