@@ -133,8 +133,12 @@ void ControlServer::Read(QTcpSocket* socket) {
 
 void ControlServer::Flush(Client& client) {
     const std::string out = client.session->TakeOutput();
-    if (!out.empty())
+    if (!out.empty()) {
         client.socket->write(out.data(), static_cast<qint64>(out.size()));
+        // Sent now rather than at the event loop's next pass, which may come after a whole
+        // acquisition step.
+        client.socket->flush();
+    }
 }
 
 void ControlServer::Drop(QTcpSocket* socket, const char* why) {
