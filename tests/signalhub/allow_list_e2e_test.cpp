@@ -50,20 +50,7 @@ size_t StatusReplyLength(int fd) {
     return got;
 }
 
-class HubAllowList : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        runtime = std::make_unique<test::TempDir>("allow-runtime");
-        home = std::make_unique<test::TempDir>("allow-home");
-        setenv("XDG_RUNTIME_DIR", runtime->Path().c_str(), 1);
-        setenv("K740_HOME", home->Path().c_str(), 1);
-    }
-    static void TearDownTestSuite() {
-        home.reset();
-        runtime.reset();
-    }
-    static inline std::unique_ptr<test::TempDir> runtime, home;
-};
+class HubAllowList : public test::HubTest {};
 
 TEST_F(HubAllowList, RefusedPeerIsClosedAndLoggedWhileAListedOneIsServed) {
     test::HubProcess hub(0, {"--listen", "0.0.0.0", "--allow", "127.0.0.1/32"}, true);

@@ -47,20 +47,7 @@ Bytes ReadReply(int fd, size_t count) {
     return bytes;
 }
 
-class HostileClient : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        runtime = std::make_unique<test::TempDir>("hostile-runtime");
-        home = std::make_unique<test::TempDir>("hostile-home");
-        setenv("XDG_RUNTIME_DIR", runtime->Path().c_str(), 1);
-        setenv("K740_HOME", home->Path().c_str(), 1);
-    }
-    static void TearDownTestSuite() {
-        home.reset();
-        runtime.reset();
-    }
-    static inline std::unique_ptr<test::TempDir> runtime, home;
-};
+class HostileClient : public test::HubTest {};
 
 TEST_F(HostileClient, ServerSurvivesAndServesTheNextClient) {
     test::HubProcess hub(0);

@@ -2,13 +2,34 @@
 // input and output, read with bounded waits, always stopped.
 #pragma once
 #include "support/child_process.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace k740::test {
+
+// Tests that start servers: a private runtime and settings directory for the whole suite.
+class HubTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        runtime = std::make_unique<TempDir>("hub-runtime");
+        home = std::make_unique<TempDir>("hub-home");
+        setenv("XDG_RUNTIME_DIR", runtime->Path().c_str(), 1);
+        setenv("K740_HOME", home->Path().c_str(), 1);
+    }
+    static void TearDownTestSuite() {
+        home.reset();
+        runtime.reset();
+    }
+    static inline std::unique_ptr<TempDir> runtime, home;
+};
 
 class HubProcess {
 public:
