@@ -88,7 +88,7 @@ protected:
     bool layer_started_ = false;
 };
 
-TEST_F(PortServiceTest, DeviceHeldByAnotherProcessIsMarkedAndNeedsForce) {
+TEST_F(PortServiceTest, DeviceHeldByAnotherProcessIsMarkedAndRefusedEvenWithForce) {
     auto holder = Client({"hold", "5"});
     ASSERT_EQ(holder->ReadLine(20s), "init 1000");
     StartLayer();
@@ -100,10 +100,11 @@ TEST_F(PortServiceTest, DeviceHeldByAnotherProcessIsMarkedAndNeedsForce) {
     EXPECT_EQ(list, expected);
     EXPECT_EQ(InitHardware(5, 0), kResultDeviceInUse);
     EXPECT_EQ(InitHardware(0, 0), kResultOk);
-    EXPECT_EQ(InitHardware(5, 1), kResultOk);
-    EXPECT_EQ(Inspect(5).fpga_mode, 0);
+    EXPECT_EQ(InitHardware(5, 1), kResultDeviceInUse) << "force takes no instrument a running program has";
     holder->CloseInput();
     EXPECT_EQ(holder->Wait(20s), 0);
+    EXPECT_EQ(InitHardware(5, 0), kResultOk) << "the holder's end gave the instrument back";
+    EXPECT_EQ(Inspect(5).fpga_mode, 0);
 }
 
 std::vector<int> ParseShadow(const std::string& line) {
