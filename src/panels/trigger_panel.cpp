@@ -434,8 +434,13 @@ void TriggerPanel::ShowFilterConstant(uint32_t constant) {
 
 // The number shown is taken in the chosen unit.
 void TriggerPanel::SelectFilterUnit(int unit) {
-    filterUnit_ = std::clamp(unit, 0, 3);
-    filterSetting_ = filterConstant_.value * kUnitMultiplier[filterUnit_];
+    const int selected = std::clamp(unit, 0, 3);
+    // The unit already shown keeps the setting: the number shown is only what the instrument
+    // makes of it at this time base, and taking it would bring that rounding in for good.
+    if (selected != filterUnit_) {
+        filterUnit_ = selected;
+        filterSetting_ = filterConstant_.value * kUnitMultiplier[filterUnit_];
+    }
     ApplyFilterConstant();
     RefreshFilterConstant();
 }

@@ -367,6 +367,14 @@ TEST_F(TimeTriggerTest, FilterConstantKeepsWhatWasSetWhileTheTimeBaseSteps) {
         EXPECT_EQ(trigger_->FilterConstant().text, step.shown) << step.position;
         EXPECT_EQ(trigger_->FilterUnit(), 1) << step.position;
     }
+    // Picking the unit already shown keeps the setting; another unit takes the number in it.
+    instrument_.samplePeriod = 80;
+    bar_->MoveTo(9);
+    ASSERT_EQ(trigger_->FilterConstant().text, "2.960");
+    trigger_->SelectFilterUnit(1);
+    EXPECT_DOUBLE_EQ(trigger_->FilterSetting(), 3000);
+    trigger_->SelectFilterUnit(2);
+    EXPECT_DOUBLE_EQ(trigger_->FilterSetting(), 2960000);
 }
 
 TEST_F(TimeTriggerTest, EditsComeBackAsLeftAtEveryStart) {
