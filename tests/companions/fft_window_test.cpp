@@ -49,7 +49,7 @@ std::pair<int, int> PlotRows(const QImage& image) {
 
 TEST(SpectrumWindow, AFullScaleSineAtTheLargestRangeStaysBelowTheTop) {
     int argc = 1;
-    char name[] = "spectrum_window_test";
+    char name[] = "fft_window_test";
     char* argv[] = {name};
     QApplication app(argc, argv);
     constexpr int kLength = 4096;
@@ -63,8 +63,7 @@ TEST(SpectrumWindow, AFullScaleSineAtTheLargestRangeStaysBelowTheTop) {
     QWidget* window = SpectrumWindow();
     ASSERT_NE(window, nullptr);
     QApplication::processEvents(); // on the screen
-    ASSERT_EQ(k740fft_redraw(nullptr, 14, 0, 500, 8, 0, ranges, a.data(), nullptr, probes,
-                             kLength),
+    ASSERT_EQ(k740fft_redraw(nullptr, 14, 0, 500, 8, 0, ranges, a.data(), nullptr, probes, kLength),
               0);
     const QImage image = window->grab().toImage();
     const auto [top, bottom] = PlotRows(image);
