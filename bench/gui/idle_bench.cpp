@@ -95,8 +95,7 @@ enum class Loop { Paced, Spinning };
 // One program run at one time base: prints its line, writes the records per second to
 // `figureFile` and returns the exit status.
 int MeasureOne(const TimeBaseCase& tb, Loop loop, const std::string& home,
-               const std::string& figureFile, int seconds, pid_t service, int argc,
-               char** argv) {
+               const std::string& figureFile, int seconds, pid_t service, int argc, char** argv) {
     // One screen per record (B sweep at step 1). On a first start the whole memory is shown, so
     // each record would be 64 screens long and take 64 times as long to acquire.
     std::ofstream(home + "/SCOPE.INI")

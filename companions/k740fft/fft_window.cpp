@@ -109,8 +109,7 @@ void SpectrumWindow::paintEvent(QPaintEvent*) {
         QPainterPath path;
         const double last = static_cast<double>(s.dbv.size() - 1);
         for (size_t k = 0; k < s.dbv.size(); ++k) {
-            const double level =
-                std::clamp((topDbv_ - s.dbv[k]) / kScaleSpanDb, 0.0, 1.0);
+            const double level = std::clamp((topDbv_ - s.dbv[k]) / kScaleSpanDb, 0.0, 1.0);
             const QPointF point(plot.left() + plot.width() * (static_cast<double>(k) / last),
                                 plot.top() + plot.height() * level);
             if (k == 0) {

@@ -22,7 +22,10 @@ struct World {
 
     World() {
         AddCommonCommands(
-            table, [] { return InstrumentIdentity{"k740", "model", "0", "1"}; },
+            table,
+            [] {
+                return InstrumentIdentity{"k740", "model", "0", "1"};
+            },
             [this] { scale[0] = scale[1] = 1; });
         table.Add(
             ":CHANnel#:SCALe",
@@ -44,27 +47,25 @@ struct World {
                     return ScpiOutcome::Error(kScpiUndefinedHeader);
                 return ScpiOutcome::Reply(std::to_string(scale[call.suffixes[0] - 1]));
             });
-        table.Add(
-            ":CHANnel#:COUPling",
-            [this](const ScpiCall& call) {
-                if (const int e = call.Expect(1))
-                    return ScpiOutcome::Error(e);
-                const int c = call.Choice(0, {"AC", "DC", "GND"});
-                if (c < 0)
-                    return ScpiOutcome::Error(kScpiIllegalParameterValue);
-                coupling = c;
-                return ScpiOutcome::Done();
-            },
-            {});
-        table.Add(
-            ":SAVE:IMAGe",
-            [this](const ScpiCall& call) {
-                if (const int e = call.Expect(1))
-                    return ScpiOutcome::Error(e);
-                name = call.arguments[0].text;
-                return ScpiOutcome::Done();
-            },
-            {});
+        table.Add(":CHANnel#:COUPling",
+                  [this](const ScpiCall& call) {
+                      if (const int e = call.Expect(1))
+                          return ScpiOutcome::Error(e);
+                      const int c = call.Choice(0, {"AC", "DC", "GND"});
+                      if (c < 0)
+                          return ScpiOutcome::Error(kScpiIllegalParameterValue);
+                      coupling = c;
+                      return ScpiOutcome::Done();
+                  },
+                  {});
+        table.Add(":SAVE:IMAGe",
+                  [this](const ScpiCall& call) {
+                      if (const int e = call.Expect(1))
+                          return ScpiOutcome::Error(e);
+                      name = call.arguments[0].text;
+                      return ScpiOutcome::Done();
+                  },
+                  {});
         table.Add(":ACQuire:WAIT", {}, [this](const ScpiCall&) {
             ++waits;
             return ScpiOutcome::Wait({ControlSession::Clock::time_point{},

@@ -155,8 +155,8 @@ double AcquisitionEngine::SearchStep(const AnalogInputs& inputs) const {
     return std::max(step, 1e-10);
 }
 
-AcquisitionEngine::ComparatorInput AcquisitionEngine::MakeComparatorInput(
-    int source, const AnalogInputs& inputs) {
+AcquisitionEngine::ComparatorInput
+AcquisitionEngine::MakeComparatorInput(int source, const AnalogInputs& inputs) {
     if (source == kSourceExternal)
         return {&external_, false, 1.0, external_.Mean(false), 1.0, external_.SteepestSlope(false)};
     const FrontEnd& fe = inputs.channels[source];
@@ -164,7 +164,11 @@ AcquisitionEngine::ComparatorInput AcquisitionEngine::MakeComparatorInput(
     const bool comp = inputs.compensation_on;
     const double mean = fe.AcCoupled() ? 0.0 : signal.Mean(comp);
     const double gain = fe.Response(signal.Frequency(comp)) * fe.CountsPerVolt();
-    return {&signal,         comp, gain, fe.Counts(mean), fe.NoiseFactor() * fe.CountsPerVolt(),
+    return {&signal,
+            comp,
+            gain,
+            fe.Counts(mean),
+            fe.NoiseFactor() * fe.CountsPerVolt(),
             std::abs(gain) * signal.SteepestSlope(comp)};
 }
 
@@ -183,9 +187,11 @@ void AcquisitionEngine::Search(double until, const AnalogInputs& inputs) {
         searched_ = until - kMaxSearchPoints * step;
         comparators_ = {};
     }
-    SearchPass pass{{}, {inputs.channels[0].TriggerCounts(), inputs.channels[1].TriggerCounts(),
-                         kExternalThresholdVolts},
-                    bits, step};
+    SearchPass pass{{},
+                    {inputs.channels[0].TriggerCounts(), inputs.channels[1].TriggerCounts(),
+                     kExternalThresholdVolts},
+                    bits,
+                    step};
     for (int s = 0; s < 3; ++s) {
         if (bits & kSourceBits[s].on)
             pass.inputs[s] = MakeComparatorInput(s, inputs);
@@ -276,9 +282,8 @@ bool AcquisitionEngine::SearchPoint(SearchPass& pass, double t) {
     }
     const bool main_fires =
         ConditionFires(setup_.main_trigger, rising_edge, falling_edge, above_before);
-    const bool second_fires =
-        second_enabled &&
-        ConditionFires(setup_.second_trigger, rising_edge, falling_edge, above_before);
+    const bool second_fires = second_enabled && ConditionFires(setup_.second_trigger, rising_edge,
+                                                               falling_edge, above_before);
     // The exact crossing of the first edge, interpolated between the two comparator points.
     double crossing = t;
     for (int s = 0; s < 3; ++s) {

@@ -49,7 +49,8 @@ double TableSine(double phase) {
     const auto i = std::min(static_cast<int>(at), kSinePoints - 1);
     const double f = at - i;
     const auto& t = SineTable();
-    return t[static_cast<size_t>(i)] + f * (t[static_cast<size_t>(i) + 1] - t[static_cast<size_t>(i)]);
+    return t[static_cast<size_t>(i)] +
+           f * (t[static_cast<size_t>(i) + 1] - t[static_cast<size_t>(i)]);
 }
 constexpr double kTimeWrapSeconds = 1e6;
 constexpr double kTimeWrapPicoseconds = kTimeWrapSeconds * kPicosecondsPerSecond;

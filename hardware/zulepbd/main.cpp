@@ -71,7 +71,8 @@ int PrintStatus(const std::string& path) {
             std::printf("  device %u: FPGA configured for hardware mode %d", d.address,
                         d.fpga_mode);
         std::printf(", %u protocol errors, %u records read\n",
-                    static_cast<unsigned>(d.protocol_errors), static_cast<unsigned>(d.records_read));
+                    static_cast<unsigned>(d.protocol_errors),
+                    static_cast<unsigned>(d.records_read));
     }
     return 0;
 }

@@ -88,8 +88,8 @@ public:
             zone_[level] = zone;
         }
         for (int level = 255; level >= 0; --level) {
-            top_[zone_[level]] = top_[zone_[level]] == 0 ? static_cast<uint8_t>(level)
-                                                         : top_[zone_[level]];
+            top_[zone_[level]] =
+                top_[zone_[level]] == 0 ? static_cast<uint8_t>(level) : top_[zone_[level]];
         }
         for (int level = 0; level < 256; ++level) {
             bottom_[zone_[level]] = level == 0 || zone_[level - 1] != zone_[level]
@@ -113,8 +113,8 @@ public:
         const __m128i shift = _mm_set1_epi8(static_cast<char>(bottom));
         const __m128i beyond = _mm_set1_epi8(static_cast<char>(width + 1));
         for (; i + 16 <= n; i += 16) {
-            const __m128i v = _mm_sub_epi8(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), shift);
+            const __m128i v =
+                _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), shift);
             const int outside = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, beyond), v));
             if (outside != 0) {
                 return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(outside)));
@@ -234,7 +234,9 @@ Timing MeasureTiming(const uint8_t* s, size_t n, int lowest, int highest) {
 
 } // namespace
 
-const MeasureInfo& InfoOf(Measure measure) { return kInfos[static_cast<int>(measure)]; }
+const MeasureInfo& InfoOf(Measure measure) {
+    return kInfos[static_cast<int>(measure)];
+}
 
 std::optional<Measure> MeasureByKey(const char* key) {
     for (int i = 0; i < kMeasureCount; ++i) {
@@ -281,9 +283,8 @@ Measurements MeasureRecord(const uint8_t* samples, size_t count, const SampleSca
     const double meanLevel = static_cast<double>(sum) / n;
     const double meanSquare = static_cast<double>(sumOfSquares) / n;
     // Of the distance from the zero level z: mean of (l - z)^2 = mean of l^2 - 2 z mean + z^2.
-    const double squareFromZero =
-        std::max(0.0, meanSquare - 2 * scale.zeroLevel * meanLevel +
-                          scale.zeroLevel * scale.zeroLevel);
+    const double squareFromZero = std::max(0.0, meanSquare - 2 * scale.zeroLevel * meanLevel +
+                                                    scale.zeroLevel * scale.zeroLevel);
     const double variance = std::max(0.0, meanSquare - meanLevel * meanLevel);
     const double volts = scale.voltsPerLevel;
     const auto set = [&m](Measure what, std::optional<double> value) {

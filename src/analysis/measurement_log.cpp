@@ -23,7 +23,9 @@ std::string SystemError(const std::string& path) {
 
 } // namespace
 
-MeasurementLog::~MeasurementLog() { Close(); }
+MeasurementLog::~MeasurementLog() {
+    Close();
+}
 
 std::string MeasurementLog::Open(const std::string& path, std::vector<LogColumn> columns) {
     Close();

@@ -33,8 +33,7 @@ public:
     // One line: the time and each column's value, empty for no value or a channel not measured
     // (nullptr). False when the line, or what waited before it, could not be written: the log
     // is then closed, and later calls do nothing and return true, so a failure is told once.
-    bool Append(int64_t unixMs, const std::array<const Measurements*, 2>& channels,
-                int64_t nowMs);
+    bool Append(int64_t unixMs, const std::array<const Measurements*, 2>& channels, int64_t nowMs);
     // Writes what waits when it is due; false on a failed write as for Append.
     bool Tick(int64_t nowMs);
     // Writes what waits and closes; false when that write failed.

@@ -90,8 +90,9 @@ void ControlServer::Accept() {
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Read(socket); });
         connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
             // Input that rested behind unsent replies is taken up again.
-            if (Client* client = Find(socket);
-                client != nullptr && socket->bytesToWrite() < kMostUnsent && socket->bytesAvailable() > 0)
+            if (Client* client = Find(socket); client != nullptr &&
+                                               socket->bytesToWrite() < kMostUnsent &&
+                                               socket->bytesAvailable() > 0)
                 Read(socket);
         });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Drop(socket, "left"); });
@@ -188,8 +189,8 @@ void ControlServer::ArmDeadline() {
         deadline_.stop();
         return;
     }
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*first -
-                                                                  ControlSession::Clock::now());
+    const auto wait =
+        std::chrono::ceil<std::chrono::milliseconds>(*first - ControlSession::Clock::now());
     deadline_.start(static_cast<int>(std::clamp<long long>(wait.count(), 0, 1000)));
 }
 

@@ -93,7 +93,9 @@ TMeasurementsWindow::TMeasurementsWindow(QWidget* owner, std::function<RecordSna
     RefreshTable();
 }
 
-TMeasurementsWindow::~TMeasurementsWindow() { log_.Close(); }
+TMeasurementsWindow::~TMeasurementsWindow() {
+    log_.Close();
+}
 
 void TMeasurementsWindow::SetChoice(const MeasureChoice& choice) {
     choice_ = choice;
@@ -194,7 +196,8 @@ void TMeasurementsWindow::ShowInTable(const RecordSnapshot& record,
     for (int row = 0; row < static_cast<int>(choice_.size()); ++row) {
         const Measure m = choice_[static_cast<size_t>(row)];
         for (int column = 0; column < static_cast<int>(channels.size()); ++column) {
-            const std::optional<Measurements>& values = measured[channels[static_cast<size_t>(column)]];
+            const std::optional<Measurements>& values =
+                measured[channels[static_cast<size_t>(column)]];
             const bool clipped = values && values->Clipped(m);
             const std::string text =
                 values ? ValueText(m, values->Value(m), clipped) : std::string(kNoValueText);
@@ -215,8 +218,12 @@ QString TMeasurementsWindow::CellText(int row, int column) const {
     return item != nullptr ? item->text() : QString();
 }
 
-int TMeasurementsWindow::RowCount() const { return table_->rowCount(); }
-int TMeasurementsWindow::ColumnCount() const { return table_->columnCount(); }
+int TMeasurementsWindow::RowCount() const {
+    return table_->rowCount();
+}
+int TMeasurementsWindow::ColumnCount() const {
+    return table_->columnCount();
+}
 
 void TMeasurementsWindow::ChooseLogFile() {
     QFileDialog dialog(this, Text(kLogButtonText, "Log to file..."));

@@ -39,17 +39,19 @@ void FitToolBar(QPrintPreviewDialog& preview) {
     if (bar == nullptr) {
         return;
     }
-    const QStringList onePageNeedsNot = {
-        QPrintPreviewDialog::tr("First page"),        QPrintPreviewDialog::tr("Previous page"),
-        QPrintPreviewDialog::tr("Next page"),         QPrintPreviewDialog::tr("Last page"),
-        QPrintPreviewDialog::tr("Show single page"),  QPrintPreviewDialog::tr("Show facing pages"),
-        QPrintPreviewDialog::tr("Show overview of all pages")};
+    const QStringList onePageNeedsNot = {QPrintPreviewDialog::tr("First page"),
+                                         QPrintPreviewDialog::tr("Previous page"),
+                                         QPrintPreviewDialog::tr("Next page"),
+                                         QPrintPreviewDialog::tr("Last page"),
+                                         QPrintPreviewDialog::tr("Show single page"),
+                                         QPrintPreviewDialog::tr("Show facing pages"),
+                                         QPrintPreviewDialog::tr("Show overview of all pages")};
     QAction* print = nullptr;
     for (QAction* action : bar->actions()) {
         QWidget* widget = bar->widgetForAction(action);
         // The page number field and its "/ 1" label.
-        const bool pageNumber = qobject_cast<QLineEdit*>(widget) != nullptr ||
-                                qobject_cast<QLabel*>(widget) != nullptr;
+        const bool pageNumber =
+            qobject_cast<QLineEdit*>(widget) != nullptr || qobject_cast<QLabel*>(widget) != nullptr;
         if (pageNumber || onePageNeedsNot.contains(action->text())) {
             action->setVisible(false);
         }

@@ -184,10 +184,9 @@ namespace {
 // the File menu) and function keys (F1 is help) are left to the window.
 bool OpensSetToDialog(const QKeyEvent& event) {
     const int key = event.key();
-    const bool modifierKey = key == Qt::Key_Shift || key == Qt::Key_Control ||
-                             key == Qt::Key_Alt || key == Qt::Key_Meta ||
-                             key == Qt::Key_AltGr || key == Qt::Key_Super_L ||
-                             key == Qt::Key_Super_R;
+    const bool modifierKey = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
+                             key == Qt::Key_Meta || key == Qt::Key_AltGr ||
+                             key == Qt::Key_Super_L || key == Qt::Key_Super_R;
     const bool functionKey = key >= Qt::Key_F1 && key <= Qt::Key_F35;
     const bool combination =
         (event.modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) != 0;

@@ -143,7 +143,8 @@ TimeTriggerPanels::TimeTriggerPanels(QWidget* form, TDisplay& display, ReadoutMo
                                      PanelShell shell)
     : shell_(std::move(shell)), display_(display),
       bar_(instrument_, *this, shell_.roll != nullptr ? *shell_.roll : noRoll_, readout, &display),
-      sweep_(display, bar_, *this, readout), trigger_(instrument_, *this, display, bar_, sweep_.Scroll()) {
+      sweep_(display, bar_, *this, readout),
+      trigger_(instrument_, *this, display, bar_, sweep_.Scroll()) {
     BuildTimeBase(form);
     BuildTrigger(form);
 }

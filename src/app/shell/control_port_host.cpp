@@ -39,11 +39,11 @@ ControlPortHost::ControlPortHost(TMainFrameWindow& frame, TMainWindow& window,
     : frame_(frame), window_(window), options_(options), log_(std::move(log)),
       server_(table_, log_) {
     TimeTriggerPanels& timeTrigger = *window_.TimeTrigger();
-    models_ = std::make_unique<ScopeModels>(ScopeModels{
-        *window_.Vertical(), *window_.Channels(), timeTrigger.Bar(), timeTrigger.Sweep(),
-        timeTrigger.Trigger(), window_.DisplayView()->Display(),
-        window_.FileRoll() != nullptr ? window_.FileRoll()->DataFile() : nullptr,
-        window_.Settings()});
+    models_ = std::make_unique<ScopeModels>(
+        ScopeModels{*window_.Vertical(), *window_.Channels(), timeTrigger.Bar(),
+                    timeTrigger.Sweep(), timeTrigger.Trigger(), window_.DisplayView()->Display(),
+                    window_.FileRoll() != nullptr ? window_.FileRoll()->DataFile() : nullptr,
+                    window_.Settings()});
     AddScopeCommands(table_, *models_, *this);
 }
 
@@ -61,10 +61,9 @@ void ControlPortHost::Serve(int port) {
 }
 
 void ControlPortHost::RunDialog() {
-    const std::string state =
-        server_.Listening() ? "Serving on " + options_.controlListen + ":" +
-                                  std::to_string(server_.Port()) + "."
-                            : "The control port is off.";
+    const std::string state = server_.Listening() ? "Serving on " + options_.controlListen + ":" +
+                                                        std::to_string(server_.Port()) + "."
+                                                  : "The control port is off.";
     const std::optional<int> port =
         RunRemoteControlDialog(&frame_, server_.Listening() ? server_.Port() : 0, state);
     if (!port) {
@@ -81,8 +80,8 @@ void ControlPortHost::RunDialog() {
 }
 
 InstrumentIdentity ControlPortHost::Identity() const {
-    const std::string serial = DemoMode ? "simulation"
-                                        : "address " + std::to_string(InstrumentState.DeviceAddress);
+    const std::string serial =
+        DemoMode ? "simulation" : "address " + std::to_string(InstrumentState.DeviceAddress);
     return {"k740", TextById(kModelTextId), serial, K740_VERSION};
 }
 
