@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <future>
+
 #include "files/roll_format.h"
 #include "viewer/roll_recording.h"
 #include "viewer/roll_time.h"
@@ -59,19 +61,20 @@ bool ForEachPiece(ExportRecording& recording, uint64_t first, uint64_t count,
                   const SamplePiece& piece, uint64_t pieceSamples) {
     std::vector<uint8_t> a(recording.a.IsOpen() ? pieceSamples : 0);
     std::vector<uint8_t> b(recording.b.IsOpen() ? pieceSamples : 0);
+    // Each piece is read once: decoded straight into the buffer, not through the window.
+    const auto read = [](TRollDataSource& source, uint64_t at, uint64_t n, uint8_t* out) {
+        return !source.IsOpen() ||
+               source.ReadSamples(at, n, out, TRollDataSource::WindowFill::Pass);
+    };
     for (uint64_t done = 0; done < count;) {
         const uint64_t n = std::min(pieceSamples, count - done);
         const uint64_t at = first + done;
-        // Each piece is read once: decoded straight into the buffer, not through the window.
-        if (recording.a.IsOpen() &&
-            !recording.a.ReadSamples(at, n, a.data(), TRollDataSource::WindowFill::Pass)) {
-            return false;
-        }
-        if (recording.b.IsOpen() &&
-            !recording.b.ReadSamples(at, n, b.data(), TRollDataSource::WindowFill::Pass)) {
-            return false;
-        }
-        if (!piece(at, n, a.empty() ? nullptr : a.data(), b.empty() ? nullptr : b.data())) {
+        // The two files are decoded side by side (each source is used by one thread only).
+        std::future<bool> readB =
+            std::async(std::launch::async, read, std::ref(recording.b), at, n, b.data());
+        const bool readA = read(recording.a, at, n, a.data());
+        if (!readB.get() || !readA ||
+            !piece(at, n, a.empty() ? nullptr : a.data(), b.empty() ? nullptr : b.data())) {
             return false;
         }
         done += n;
@@ -118,6 +121,8 @@ std::vector<TimeBaseRun> TimeBaseRuns(const TRollDataSource& source) {
     return runs;
 }
 
-double SampleRate(int64_t periodUs) { return periodUs > 0 ? 1e6 / static_cast<double>(periodUs) : 0; }
+double SampleRate(int64_t periodUs) {
+    return periodUs > 0 ? 1e6 / static_cast<double>(periodUs) : 0;
+}
 
 } // namespace k740

@@ -5,6 +5,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -43,25 +47,47 @@ std::array<uint8_t, kHeaderSize> Header(uint64_t samples, uint32_t rate) {
     return h;
 }
 
-std::string Failure(const std::string& path) { return "writing " + path + " failed: " + std::strerror(errno); }
+// Frames of A and B side by side: out[2i] = a[i], out[2i + 1] = b[i]. The export's inner loop,
+// sixteen frames at a time.
+void Interleave(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t n) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi8(va, vb));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 16), _mm_unpackhi_epi8(va, vb));
+    }
+#endif
+    for (; i < n; ++i) {
+        out[2 * i] = a[i];
+        out[2 * i + 1] = b[i];
+    }
+}
+
+std::string Failure(const std::string& path) {
+    return "writing " + path + " failed: " + std::strerror(errno);
+}
 
 std::string WriteRun(ExportRecording& recording, const std::string& path, bool force,
                      uint64_t first, uint64_t count, uint32_t rate) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (force ? O_TRUNC : O_EXCL),
-                          0644);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (force ? O_TRUNC : O_EXCL), 0644);
     if (fd < 0) {
         return "cannot create " + path + ": " + std::strerror(errno);
     }
     const auto header = Header(count, rate);
     bool ok = WriteAll(fd, header.data(), header.size());
     std::vector<uint8_t> frames;
+    std::vector<uint8_t> silence;
     ok = ok && ForEachPiece(recording, first, count,
                             [&](uint64_t, uint64_t n, const uint8_t* a, const uint8_t* b) {
-                                frames.resize(n * 2);
-                                for (uint64_t i = 0; i < n; ++i) {
-                                    frames[2 * i] = a != nullptr ? a[i] : kSilence;
-                                    frames[2 * i + 1] = b != nullptr ? b[i] : kSilence;
+                                if ((a == nullptr || b == nullptr) && silence.size() < n) {
+                                    silence.assign(n, kSilence);
                                 }
+                                frames.resize(n * 2);
+                                Interleave(a != nullptr ? a : silence.data(),
+                                           b != nullptr ? b : silence.data(), frames.data(), n);
                                 return WriteAll(fd, frames.data(), frames.size());
                             });
     const std::string error = ok ? std::string() : Failure(path);

@@ -33,7 +33,10 @@ const uint8_t* FindRollMarkByte(const uint8_t* p, const uint8_t* end) {
 RollIndexer::RollIndexer(uint64_t bodyOffset, RollSummaries summaries)
     : offset_(bodyOffset), summaries_(summaries) {}
 
+// A power of two, so that the scan's per-run arithmetic is masks rather than divisions.
 uint64_t RollIndexer::MarkEvery() const {
+    static_assert((RollPyramid::kBaseSamples & (RollPyramid::kBaseSamples - 1)) == 0 &&
+                  (kRollBlockSamples & (kRollBlockSamples - 1)) == 0);
     return summaries_ == RollSummaries::Built ? RollPyramid::kBaseSamples : kRollBlockSamples;
 }
 
@@ -51,7 +54,7 @@ void RollIndexer::MarkStart(uint64_t sample, uint64_t offset) {
 }
 
 void RollIndexer::StartSample(uint64_t offset) {
-    if (index_.sampleCount % MarkEvery() == 0) {
+    if ((index_.sampleCount & (MarkEvery() - 1)) == 0) {
         MarkStart(index_.sampleCount, offset);
     }
 }
@@ -59,7 +62,7 @@ void RollIndexer::StartSample(uint64_t offset) {
 void RollIndexer::AddPlainRun(uint64_t runOffset, uint64_t length) {
     const uint64_t first = index_.sampleCount;
     const uint64_t step = MarkEvery();
-    for (uint64_t k = (first + step - 1) / step * step; k < first + length; k += step) {
+    for (uint64_t k = (first + step - 1) & ~(step - 1); k < first + length; k += step) {
         MarkStart(k, runOffset + (k - first));
     }
     index_.sampleCount += length;
