@@ -1,11 +1,17 @@
 // Writing the HDF5 export through the library's C interface: the samples stream into chunked,
-// compressed datasets of known length a piece at a time, so memory stays bounded.
+// compressed datasets of known length a piece at a time, so memory stays bounded. The chunks are
+// compressed here (libdeflate, A and B side by side) and stored as they are: the datasets declare
+// HDF5's deflate filter and any reader inflates them as usual.
 #include "viewer/recording_h5.h"
 
 #include <hdf5.h>
+#include <libdeflate.h>
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <future>
+#include <memory>
 #include <vector>
 
 #include "viewer/roll_time.h"
@@ -15,7 +21,9 @@ namespace k740 {
 namespace {
 
 constexpr hsize_t kChunkSamples = 1 << 18;
-constexpr unsigned kDeflateLevel = 1; // the fastest: recorded noise compresses little anyway
+// Samples read and compressed at a time: whole chunks.
+constexpr uint64_t kPieceSamples = 4 * kChunkSamples;
+constexpr int kDeflateLevel = 1; // the fastest: recorded noise compresses little anyway
 constexpr double kCentreLevel = 128.0;
 
 // Closes an HDF5 handle of any kind when it goes out of scope.
@@ -61,8 +69,8 @@ bool SmallDataset(hid_t file, const char* name, hid_t type, hsize_t count, const
     Handle space(H5Screate_simple(1, &count, nullptr), H5Sclose);
     Handle dataset(H5Dcreate2(file, name, type, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT),
                    H5Dclose);
-    return dataset.Valid() && (count == 0 || H5Dwrite(dataset, type, H5S_ALL, H5S_ALL,
-                                                      H5P_DEFAULT, rows) >= 0);
+    return dataset.Valid() &&
+           (count == 0 || H5Dwrite(dataset, type, H5S_ALL, H5S_ALL, H5P_DEFAULT, rows) >= 0);
 }
 
 bool WriteEvents(hid_t file, ExportRecording& recording) {
@@ -133,14 +141,64 @@ hid_t SampleDataset(hid_t file, const char* name, const TRollDataSource& source,
     return dataset;
 }
 
-bool WritePiece(hid_t dataset, uint64_t first, uint64_t n, const uint8_t* samples) {
-    const hsize_t start = first;
-    const hsize_t count = n;
-    Handle fileSpace(H5Dget_space(dataset), H5Sclose);
-    Handle memorySpace(H5Screate_simple(1, &count, nullptr), H5Sclose);
-    return H5Sselect_hyperslab(fileSpace, H5S_SELECT_SET, &start, nullptr, &count, nullptr) >= 0 &&
-           H5Dwrite(dataset, H5T_NATIVE_UINT8, memorySpace, fileSpace, H5P_DEFAULT, samples) >= 0;
-}
+// One channel's piece as stored chunks: each a zlib stream, what HDF5's deflate filter writes.
+class ChunkPacker {
+public:
+    ChunkPacker()
+        : compressor_(libdeflate_alloc_compressor(kDeflateLevel)),
+          bound_(compressor_ ? libdeflate_zlib_compress_bound(compressor_.get(), kChunkSamples)
+                             : 0) {}
+
+    // Compresses samples [0, n) chunk by chunk. A last chunk short of the chunk size is padded
+    // with zeros: every stored chunk holds a whole chunk, the reader ignores what lies past the
+    // end of the dataset.
+    bool Pack(const uint8_t* samples, uint64_t n) {
+        if (!compressor_) {
+            return false;
+        }
+        const size_t chunks = static_cast<size_t>((n + kChunkSamples - 1) / kChunkSamples);
+        packed_.resize(chunks * bound_);
+        sizes_.assign(chunks, 0);
+        for (size_t k = 0; k < chunks; ++k) {
+            const uint64_t first = k * kChunkSamples;
+            const uint8_t* chunk = samples + first;
+            if (n - first < kChunkSamples) {
+                padded_.assign(kChunkSamples, 0);
+                std::memcpy(padded_.data(), chunk, static_cast<size_t>(n - first));
+                chunk = padded_.data();
+            }
+            sizes_[k] = libdeflate_zlib_compress(compressor_.get(), chunk, kChunkSamples,
+                                                 packed_.data() + k * bound_, bound_);
+            if (sizes_[k] == 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Stores the chunks packed last as those from sample `first` on (a multiple of the chunk
+    // size) of `dataset`.
+    bool Write(hid_t dataset, uint64_t first) const {
+        for (size_t k = 0; k < sizes_.size(); ++k) {
+            const hsize_t offset = first + k * kChunkSamples;
+            if (H5Dwrite_chunk(dataset, H5P_DEFAULT, 0, &offset, sizes_[k],
+                               packed_.data() + k * bound_) < 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    struct Free {
+        void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+    };
+    std::unique_ptr<libdeflate_compressor, Free> compressor_;
+    size_t bound_;                // the most a compressed chunk can take
+    std::vector<uint8_t> packed_; // chunk k at k x bound_
+    std::vector<size_t> sizes_;
+    std::vector<uint8_t> padded_;
+};
 
 bool WriteFile(hid_t file, ExportRecording& recording) {
     const uint64_t count = recording.SampleCount();
@@ -156,11 +214,19 @@ bool WriteFile(hid_t file, ExportRecording& recording) {
     if (a == -1 || b == -1) {
         return false;
     }
-    return ForEachPiece(recording, 0, count,
-                        [&](uint64_t first, uint64_t n, const uint8_t* sa, const uint8_t* sb) {
-                            return (sa == nullptr || WritePiece(a, first, n, sa)) &&
-                                   (sb == nullptr || WritePiece(b, first, n, sb));
-                        });
+    ChunkPacker packA;
+    ChunkPacker packB;
+    return ForEachPiece(
+        recording, 0, count,
+        [&](uint64_t first, uint64_t n, const uint8_t* sa, const uint8_t* sb) {
+            // The two channels are compressed side by side; HDF5 is called from this thread only.
+            std::future<bool> packedB =
+                std::async(std::launch::async, [&] { return sb == nullptr || packB.Pack(sb, n); });
+            const bool packedA = sa == nullptr || packA.Pack(sa, n);
+            return packedB.get() && packedA && (sa == nullptr || packA.Write(a, first)) &&
+                   (sb == nullptr || packB.Write(b, first));
+        },
+        kPieceSamples);
 }
 
 } // namespace
@@ -174,9 +240,9 @@ std::string WriteRecordingH5(ExportRecording& recording, const std::string& path
     H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
     bool written = false;
     {
-        Handle file(H5Fcreate(path.c_str(), force ? H5F_ACC_TRUNC : H5F_ACC_EXCL, H5P_DEFAULT,
-                              H5P_DEFAULT),
-                    H5Fclose);
+        Handle file(
+            H5Fcreate(path.c_str(), force ? H5F_ACC_TRUNC : H5F_ACC_EXCL, H5P_DEFAULT, H5P_DEFAULT),
+            H5Fclose);
         if (!file.Valid()) {
             return "cannot create " + path;
         }
