@@ -5,6 +5,7 @@
 #include "platform/runtime_dir.h"
 #include "platform/socket_io.h"
 #include "wire/little_endian.h"
+#include "wire/transfer_trim.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +23,11 @@ namespace {
 constexpr size_t kPostedReplyLength = 8;
 // Held-back requests go out once they fill this many bytes, even with nothing to wait for.
 constexpr size_t kMostHeld = 65536;
+// Replies are gathered from the socket this many bytes at a time at most: the replies of a step's
+// writes, its read and a trimmed record usually arrive in one receive.
+constexpr size_t kReceiveChunk = 65536;
+// The trimmed form of a transfer buffer is at most its two halves and their length field.
+constexpr size_t kMostTrimmedTransfer = kTransferLength + 4;
 
 bool IsTimeout() {
     return errno == EAGAIN || errno == EWOULDBLOCK;
@@ -67,6 +73,8 @@ void ZulepbSocketClient::Disconnect() {
     if (fd_ >= 0)
         close(fd_);
     fd_ = -1;
+    // What the old connection left unread means nothing to the next one.
+    received_at_ = received_end_ = 0;
 }
 
 void ZulepbSocketClient::Append(uint32_t code, const uint8_t* input, uint32_t input_length,
@@ -111,7 +119,7 @@ bool ZulepbSocketClient::IoControl(uint32_t code, const uint8_t* input, uint32_t
     if (!SendHeld())
         return false;
     bool done = false;
-    if (!Transact(output, output_length, returned, &done)) {
+    if (!Transact(output, output_length, TravelsTrimmed(code, output_length), returned, &done)) {
         Drop();
         return false;
     }
@@ -131,8 +139,7 @@ bool ZulepbSocketClient::SendHeld() {
     }
     // A posted request asks for no output, so each reply is the bare header with length 0.
     posted_replies_.resize(posted * kPostedReplyLength);
-    if (!ReceiveAll(fd_, posted_replies_.data(), posted_replies_.size())) {
-        timed_out_ = IsTimeout();
+    if (!Receive(posted_replies_.data(), posted_replies_.size())) {
         Drop();
         return false;
     }
@@ -145,23 +152,60 @@ bool ZulepbSocketClient::SendHeld() {
     return true;
 }
 
-bool ZulepbSocketClient::Transact(uint8_t* output, uint32_t output_length, uint32_t* returned,
-                                  bool* done) {
+bool ZulepbSocketClient::Transact(uint8_t* output, uint32_t output_length, bool trimmed,
+                                  uint32_t* returned, bool* done) {
     uint8_t header[8];
-    if (!ReceiveAll(fd_, header, sizeof header)) {
-        timed_out_ = IsTimeout();
+    if (!Receive(header, sizeof header))
         return false;
-    }
     const uint32_t length = GetU32(header + 4);
+    *done = GetU32(header) == 1;
+    if (trimmed && *done) {
+        if (length > kMostTrimmedTransfer)
+            return false;
+        trimmed_.resize(length);
+        if (!Receive(trimmed_.data(), length) ||
+            !RestoreTrimmedTransfer(trimmed_.data(), length, output))
+            return false;
+        if (returned)
+            *returned = kTransferLength;
+        return true;
+    }
     if (length > output_length)
         return false;
-    if (length > 0 && !ReceiveAll(fd_, output, length)) {
-        timed_out_ = IsTimeout();
+    if (length > 0 && !Receive(output, length))
         return false;
-    }
     if (returned)
         *returned = length;
-    *done = GetU32(header) == 1;
+    return true;
+}
+
+bool ZulepbSocketClient::Receive(uint8_t* data, size_t length) {
+    while (length > 0) {
+        if (received_at_ == received_end_) {
+            received_at_ = received_end_ = 0;
+            // A long part goes straight where it belongs.
+            if (length >= kReceiveChunk) {
+                if (ReceiveAll(fd_, data, length))
+                    return true;
+                timed_out_ = IsTimeout();
+                return false;
+            }
+            received_.resize(kReceiveChunk);
+            const ssize_t n = recv(fd_, received_.data(), received_.size(), 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                timed_out_ = n < 0 && IsTimeout();
+                return false;
+            }
+            received_end_ = static_cast<size_t>(n);
+        }
+        const size_t take = std::min(length, received_end_ - received_at_);
+        std::memcpy(data, received_.data() + received_at_, take);
+        received_at_ += take;
+        data += take;
+        length -= take;
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 // Posted requests (register writes) are held back and go out in one message with the next request
 // that is waited for, or at Flush; their replies are taken in order before that request's own, so
 // a transaction of many writes and one read costs one round trip instead of one per write.
+// Replies are taken from the socket in as few receives as they arrive in.
 #pragma once
 #include "wire/zulepb_device.h"
 
@@ -38,9 +39,12 @@ private:
     // Sends what is held and takes the replies of the posted requests among it. False when the
     // exchange broke down; the connection is then closed and the held requests are dropped.
     bool SendHeld();
-    // Takes the reply of the request sent last; *done is the service's verdict. False when the
-    // exchange broke down.
-    bool Transact(uint8_t* output, uint32_t output_length, uint32_t* returned, bool* done);
+    // Takes the reply of the request sent last; *done is the service's verdict. A trimmed reply
+    // (a whole transfer buffer) is restored into output. False when the exchange broke down.
+    bool Transact(uint8_t* output, uint32_t output_length, bool trimmed, uint32_t* returned,
+                  bool* done);
+    // Takes the next length bytes of the replies. False when the socket failed or closed.
+    bool Receive(uint8_t* data, size_t length);
     // After a broken exchange: start afresh on the next request.
     void Drop();
 
@@ -50,9 +54,14 @@ private:
     bool timed_out_ = false;
     int fd_ = -1;
     std::mutex mutex_;
-    std::vector<uint8_t> held_;  // requests not yet sent, in the wire form
+    std::vector<uint8_t> held_;    // requests not yet sent, in the wire form
     size_t posted_unanswered_ = 0; // posted requests in held_ whose replies are still to come
     std::vector<uint8_t> posted_replies_;
+    std::vector<uint8_t> trimmed_; // a trimmed transfer buffer as it arrived
+    std::vector<uint8_t>
+        received_; // bytes received and not yet taken: [received_at_, received_end_)
+    size_t received_at_ = 0;
+    size_t received_end_ = 0;
 };
 
 } // namespace k740

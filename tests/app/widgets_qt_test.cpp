@@ -9,10 +9,13 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "app/resources/resource_library.h"
+#include "app/widgets/frame_pacer.h"
 #include "app/widgets/help_bubble_hook.h"
 #include "app/widgets/tbswitch.h"
 #include "app/widgets/tled.h"
@@ -295,6 +298,43 @@ TEST(SwitchFaces, LedColourCodes) {
     led.ChangeColors(6, 0);
     EXPECT_EQ(led.SecondColorCode(), 0);
     EXPECT_EQ(led.grab().toImage().pixelColor(centre.x() + 4, centre.y()), kGreen);
+}
+
+// A widget that changes faster than frames are shown: the first change after a quiet frame is
+// painted at once, the changes that follow within the frame wait, and the next frame paints them
+// all at once; none is left unpainted.
+TEST(FramePacer, ChangesFasterThanFramesArePaintedOnceWithTheNextFrame) {
+    class Counting : public QWidget {
+    public:
+        FramePacer frames{this, qOverload<>(&QWidget::repaint)};
+        int paints = 0;
+
+    protected:
+        void paintEvent(QPaintEvent*) override {
+            frames.Painted();
+            ++paints;
+        }
+    };
+    Counting widget;
+    widget.resize(kSize);
+    widget.show();
+    auto runEventsFor = [](std::chrono::milliseconds span) {
+        const auto end = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < end) {
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    runEventsFor(std::chrono::milliseconds(3 * FramePacer::kFrameMs));
+    const int before = widget.paints;
+    widget.frames.Request();
+    EXPECT_EQ(widget.paints, before + 1) << "a change after a quiet frame is painted at once";
+    for (int i = 0; i < 5; ++i) {
+        widget.frames.Request();
+    }
+    EXPECT_EQ(widget.paints, before + 1) << "changes within the frame wait for the next";
+    runEventsFor(std::chrono::milliseconds(5 * FramePacer::kFrameMs));
+    EXPECT_EQ(widget.paints, before + 2) << "the next frame paints them, once";
 }
 
 TEST(SwitchInput, SpaceAndLeftButtonReleaseToggleTheModel) {

@@ -1,6 +1,8 @@
 // The service's request framing: whole requests only, presets reach the output buffer, replies
 // carry at most the output length, malformed headers end the stream.
 #include "port_requests.h"
+#include "wire/little_endian.h"
+#include "wire/transfer_trim.h"
 #include "zulepbd/request_framing.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +145,83 @@ TEST(RequestFraming, ServesRequestsThatArriveTogetherInOrderWithTheirOwnReplies)
     EXPECT_TRUE(served.malformed);
     EXPECT_EQ(reply, Words({1, 0, 0, 0}));
     EXPECT_TRUE(in.empty());
+}
+
+// A whole transfer buffer travels without the zeros that end each channel's half and is restored
+// exactly: zeros inside a half stay, a half may be empty or full to its last byte. Other requests,
+// and a transfer request with a shorter output, travel as they are.
+TEST(RequestFraming, WholeTransferBuffersTravelTrimmedAndAreRestoredExactly) {
+    class FillingDevice : public ZulepbDevice {
+    public:
+        bool IoControl(uint32_t, const uint8_t*, uint32_t, uint8_t* output, uint32_t output_length,
+                       uint32_t* returned) override {
+            std::copy_n(fill.begin(), std::min<size_t>(output_length, fill.size()), output);
+            *returned = output_length;
+            return true;
+        }
+        std::vector<uint8_t> fill;
+    };
+    struct Case {
+        const char* name;
+        size_t used_a, used_b; // the halves' lengths up to their last non-zero byte
+    };
+    for (const Case& c : {Case{"empty", 0, 0}, Case{"one screen", 512, 512}, Case{"only B", 0, 300},
+                          Case{"full halves", kTransferHalf, kTransferHalf},
+                          Case{"last byte of A", kTransferHalf, 1}}) {
+        SCOPED_TRACE(c.name);
+        FillingDevice device;
+        device.fill.assign(kTransferLength, 0);
+        for (size_t i = 0; i < c.used_a; i += 7)
+            device.fill[i] = static_cast<uint8_t>(i | 1);
+        for (size_t i = 0; i < c.used_b; i += 5)
+            device.fill[kTransferHalf + i] = 0x80;
+        if (c.used_a > 0)
+            device.fill[c.used_a - 1] = 0xFF;
+        if (c.used_b > 0)
+            device.fill[kTransferHalf + c.used_b - 1] = 0x01;
+        for (uint32_t code : {kRequestScopeData, kRequestPreTriggerData, kRequestRollData}) {
+            std::vector<uint8_t> in = Words({code, 0, kTransferLength, 0}), reply, scratch;
+            ASSERT_EQ(ServeOneRequest(device, in, reply, scratch), FrameResult::Served);
+            const uint32_t length = GetU32(reply.data() + 4);
+            EXPECT_EQ(GetU32(reply.data()), 1u);
+            EXPECT_EQ(length, 4 + c.used_a + c.used_b);
+            ASSERT_EQ(reply.size(), 8 + length);
+            std::vector<uint8_t> restored(kTransferLength, 0xEE);
+            ASSERT_TRUE(RestoreTrimmedTransfer(reply.data() + 8, length, restored.data()));
+            EXPECT_EQ(restored, device.fill);
+        }
+    }
+    FillingDevice device;
+    device.fill.assign(kTransferLength, 0);
+    for (const auto& [code, output] :
+         {std::pair{0x77u, kTransferLength}, std::pair{kRequestScopeData, 100u}}) {
+        std::vector<uint8_t> in = Words({code, 0, output, 0}), reply, scratch;
+        ASSERT_EQ(ServeOneRequest(device, in, reply, scratch), FrameResult::Served);
+        EXPECT_EQ(GetU32(reply.data() + 4), output) << "travels whole";
+    }
+}
+
+TEST(RequestFraming, DamagedTrimmedTransfersAreNotRestored) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> form;
+    };
+    std::vector<uint8_t> a_too_long = Words({kTransferHalf + 1});
+    a_too_long.resize(4 + kTransferHalf + 1, 1);
+    std::vector<uint8_t> b_too_long = Words({0});
+    b_too_long.resize(4 + kTransferHalf + 1, 1);
+    std::vector<uint8_t> a_beyond_the_form = Words({10});
+    a_beyond_the_form.resize(4 + 9, 1);
+    const Case cases[] = {{"no length field", {0, 0, 0}},
+                          {"A longer than its half", a_too_long},
+                          {"B longer than its half", b_too_long},
+                          {"A longer than the form", a_beyond_the_form}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> transfer(kTransferLength, 0xEE);
+        EXPECT_FALSE(RestoreTrimmedTransfer(c.form.data(), c.form.size(), transfer.data()))
+            << c.name;
+        EXPECT_EQ(transfer, std::vector<uint8_t>(kTransferLength, 0xEE)) << c.name;
+    }
 }
 
 } // namespace

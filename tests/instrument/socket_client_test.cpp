@@ -5,6 +5,7 @@
 #include "instrument/epp_backend.h"
 #include "instrument/zulepb_socket_client.h"
 #include "wire/little_endian.h"
+#include "wire/transfer_trim.h"
 
 #include <atomic>
 #include <cstring>
@@ -214,6 +215,40 @@ TEST(SocketClient, BrokenExchangesFailAndTheNextRequestReconnects) {
         EXPECT_EQ(epp.ReadData(), 0x77);
         EXPECT_EQ(calls, 2);
     }
+}
+
+// A whole transfer buffer arrives trimmed and is restored into the caller's buffer, the zeros
+// inside and after each channel's samples included; a trimmed form that cannot be one fails the
+// request, and the next request reconnects.
+TEST(SocketClient, TransferBuffersArriveTrimmedAndAreRestoredWhole) {
+    std::vector<uint8_t> record(kTransferLength, 0);
+    for (size_t i = 1; i < 512; ++i) {
+        record[i] = static_cast<uint8_t>(i);
+        record[kTransferHalf + i] = 0x80;
+    }
+    int transfers = 0;
+    ScriptedServer server([&](const Request& r) {
+        if (r.code != kRequestScopeData)
+            return Reply(true, {0x77});
+        std::vector<uint8_t> form;
+        if (transfers++ == 0)
+            AppendTrimmedTransfer(record.data(), form);
+        else
+            AppendU32(form, kTransferHalf + 1);
+        return Reply(true, form);
+    });
+    ZulepbSocketClient client(server.Path());
+    std::vector<uint8_t> transfer(kTransferLength, 0xEE);
+    uint32_t returned = 0;
+    ASSERT_TRUE(client.IoControl(kRequestScopeData, nullptr, 0, transfer.data(), kTransferLength,
+                                 &returned));
+    EXPECT_EQ(returned, kTransferLength);
+    EXPECT_EQ(transfer, record);
+    EXPECT_FALSE(client.IoControl(kRequestScopeData, nullptr, 0, transfer.data(), kTransferLength,
+                                  &returned));
+    EppBackend epp(client);
+    EXPECT_EQ(epp.ReadData(), 0x77);
+    EXPECT_EQ(server.Connections(), 2);
 }
 
 TEST(SocketClient, StalledServiceCostsOneTimeOutThenFailsFast) {

@@ -72,7 +72,7 @@ void TDisplayView::LoadSettings() {
 
 void TDisplayView::RequestRepaint() {
     changed_ = true;
-    update();
+    frames_.Request();
 }
 
 void TDisplayView::DrawText(Raster&, int x, int y, const std::string& text, Rgb colour) {
@@ -129,6 +129,7 @@ void TDisplayView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TDisplayView::paintEvent(QPaintEvent*) {
+    frames_.Painted();
     display_.Refresh();
     QPainter p(this);
     p.drawImage(0, 0, PictureImage());

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <utility>
 
+#include "app/widgets/frame_pacer.h"
 #include "display/tdisplay.h"
 #include "panels/settings_broadcast.h"
 
@@ -49,6 +50,9 @@ private:
 
     TDisplay display_;
     bool changed_ = false;
+    // Records that come faster than frames are still drawn into the picture one by one; the next
+    // frame shows it as the last of them left it.
+    FramePacer frames_{this, qOverload<>(&QWidget::update)};
 };
 
 } // namespace k740

@@ -19,23 +19,31 @@ QColor LedColour(int code) {
 
 TLed::TLed(QWidget* form, int id, SwitchModel* model) : TSwitch(form, id, model) {
     setFocusPolicy(Qt::NoFocus);
+    // The lamp fills its whole square, so the panel beneath need not be painted first: the lamp
+    // changes with every acquisition step, and repainting the panel under it cost more than the
+    // lamp.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void TLed::ChangeColors(int code, int second) {
     if (code != colorCode_) {
         colorCode_ = code;
-        repaint();
+        frames_.Request();
     }
     if (second == 0) {
         secondColorCode_ = 0;
     } else if (second != secondColorCode_) {
         secondColorCode_ = second;
-        repaint();
+        frames_.Request();
     }
 }
 
-void TLed::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+QPixmap TLed::DrawLamp() const {
+    // As many pixels as the screen has under the lamp, drawn in the widget's own units.
+    const qreal ratio = devicePixelRatioF();
+    QPixmap lamp(size() * ratio);
+    lamp.setDevicePixelRatio(ratio);
+    QPainter painter(&lamp);
     painter.fillRect(rect(), kLightGrey);
     painter.setPen(Qt::NoPen);
     painter.setBrush(LedColour(colorCode_));
@@ -47,6 +55,25 @@ void TLed::paintEvent(QPaintEvent*) {
         painter.setBrush(LedColour(secondColorCode_));
         painter.drawPie(rect().adjusted(2, 2, -2, -2), -90 * 16, 180 * 16);
     }
+    return lamp;
+}
+
+void TLed::paintEvent(QPaintEvent*) {
+    frames_.Painted();
+    // The two pictures drawn last are kept: a lamp that blinks between two states draws neither
+    // again.
+    auto fits = [this](const Picture& p) {
+        return p.code == colorCode_ && p.second == secondColorCode_ &&
+               p.pixmap.deviceIndependentSize() == QSizeF(size()) &&
+               p.pixmap.devicePixelRatio() == devicePixelRatioF();
+    };
+    int slot = fits(pictures_[0]) ? 0 : fits(pictures_[1]) ? 1 : -1;
+    if (slot < 0) {
+        slot = 1 - lastPicture_;
+        pictures_[slot] = {DrawLamp(), colorCode_, secondColorCode_};
+    }
+    lastPicture_ = slot;
+    QPainter(this).drawPixmap(0, 0, pictures_[slot].pixmap);
 }
 
 } // namespace k740
