@@ -14,97 +14,31 @@
 #include <cstring>
 #include <vector>
 
-#include "app/cycle/acquisition_cycle.h"
-#include "app/panel_views/display_view.h"
 #include "app/resources/resource_library.h"
 #include "app/shell/main_window.h"
 #include "app/shell/oscilloscope_app.h"
+#include "display_path.h"
 #include "instrument/instrument_lifecycle.h"
-#include "instrument/instrument_state.h"
-#include "settings/colour_table.h"
-#include "support/fake_cycle_links.h"
-#include "support/fake_display_host.h"
 #include "texts/texts.h"
 
 namespace k740 {
 namespace {
 
-// Pairs of records that differ everywhere, so that every block of every trace is redrawn: a
-// fast signal (period 250 samples: a band of long vertical strokes at zoom 64) and a slow one
-// (2.5 periods across the whole memory).
-struct Records {
-    std::vector<uint8_t> a[2][2], b[2][2]; // [slow][record]
-    Records() {
-        for (int slow = 0; slow < 2; ++slow) {
-            const double period = slow ? 12800.0 : 250.0;
-            for (int r = 0; r < 2; ++r) {
-                a[slow][r].resize(kTraceCapacity);
-                b[slow][r].resize(kTraceCapacity);
-                for (size_t i = 0; i < kTraceCapacity; ++i) {
-                    const double phase = 2 * M_PI * static_cast<double>(i) / period + r * 0.7;
-                    a[slow][r][i] = static_cast<uint8_t>(128 + 100 * std::sin(phase));
-                    b[slow][r][i] = static_cast<uint8_t>(128 + 60 * std::cos(phase * 3));
-                }
-            }
-        }
-    }
-};
-Records g_records;
-std::vector<uint8_t> g_bufferA(kTraceCapacity), g_bufferB(kTraceCapacity);
-int g_next = 0;
-int g_slow = 0;
-
-// The instrument's transfer of a complete record: both channels' bytes into the trace buffers.
-class RecordTransfer final : public RecordSource {
-public:
-    uint16_t Data(uint16_t lengthCode, uint8_t) override {
-        const size_t n = lengthCode * 512;
-        std::memcpy(g_bufferA.data(), g_records.a[g_slow][g_next].data(), n);
-        std::memcpy(g_bufferB.data(), g_records.b[g_slow][g_next].data(), n);
-        g_next ^= 1;
-        return 2;
-    }
-};
-
-void Configure(TDisplay& display, int zoom, bool fullMemory) {
-    display.ShowChannel(0, true);
-    display.ShowChannel(1, true);
-    display.SetLineMode(true);
-    display.SetGrid(true);
-    display.SetZoom(zoom);
-    display.SetReadFullMemory(fullMemory);
-}
-
 void BM_RecordToPixels(benchmark::State& state) {
     const int zoom = static_cast<int>(state.range(0));
     const bool full = state.range(1) != 0;
-    g_slow = static_cast<int>(state.range(2));
-    TraceBufferA = g_bufferA.data();
-    TraceBufferB = g_bufferB.data();
-    ColourValues colours = DefaultColours();
-    test::FakeDisplayHost host;
-    TDisplayView view(nullptr, colours, host, host, host);
-    RecordTransfer transfer;
-    test::FakeCycleLinks panels;
-    AcquisitionCycle cycle(view.Display(), panels.Links(transfer));
-    Configure(view.Display(), zoom, full);
-    cycle.SetAcquisitionEnabled(true);
-    QImage screen(ScreenWidth, ScreenHeight, QImage::Format_RGB32);
-    const uint64_t writesBefore = view.Display().Picture().PixelWrites();
+    bench::DisplayPath path(zoom, full, static_cast<int>(state.range(2)));
+    const uint64_t writesBefore = path.Display().Picture().PixelWrites();
     for (auto _ : state) {
-        cycle.Step();
-        // The widget's paint: the display's pending paint, then the copy to the screen.
-        view.render(&screen);
+        path.Record();
     }
-    const int samples = view.Display().BlocksToRead() * 512;
+    const int samples = path.Display().BlocksToRead() * 512;
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * 2 * samples);
     state.counters["samples_per_channel"] = samples;
     state.counters["pixels_per_record"] =
-        static_cast<double>(view.Display().Picture().PixelWrites() - writesBefore) /
+        static_cast<double>(path.Display().Picture().PixelWrites() - writesBefore) /
         static_cast<double>(state.iterations());
-    TraceBufferA = nullptr;
-    TraceBufferB = nullptr;
 }
 BENCHMARK(BM_RecordToPixels)
     ->ArgNames({"zoom", "full", "slow"})
@@ -119,8 +53,8 @@ void BM_PlainCopy(benchmark::State& state) {
     std::vector<uint8_t> a(kTraceCapacity), b(kTraceCapacity);
     int r = 0;
     for (auto _ : state) {
-        std::memcpy(a.data(), g_records.a[0][r].data(), n);
-        std::memcpy(b.data(), g_records.b[0][r].data(), n);
+        std::memcpy(a.data(), bench::TestRecords().a[0][r].data(), n);
+        std::memcpy(b.data(), bench::TestRecords().b[0][r].data(), n);
         benchmark::DoNotOptimize(a.data());
         benchmark::DoNotOptimize(b.data());
         r ^= 1;

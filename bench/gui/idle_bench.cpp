@@ -8,8 +8,12 @@
 // second at fast time bases depend on it. So are zulepbd's CPU use and the CPU time each record
 // costs in the program and in zulepbd.
 // Usage: idle_bench [SECONDS [SIGNALS_FILE]] (default 5 measured seconds after 2 seconds of
-// settling; the signals file goes to zulepbd: with the default 1 kHz sine on A a record waits
-// for the next trigger, so fast time bases cannot exceed 1000 records per second).
+// settling). The signals file goes to zulepbd; by default channel A has a 100 kHz sine, so that
+// a record never waits long for its trigger (with a 1 kHz sine fast time bases could not exceed
+// 1000 records per second) and the rate is the one the program and the port allow.
+// At the end the display path is run in process (an acquisition step that takes the record from
+// memory, the drawing and the paint, as gui_bench times it) and the live rates at the fast time
+// bases are printed as ratios to its rate.
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -19,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -32,6 +37,7 @@
 #include "app/resources/resource_library.h"
 #include "app/shell/main_window.h"
 #include "app/shell/oscilloscope_app.h"
+#include "display_path.h"
 #include "instrument/instrument_lifecycle.h"
 #include "instrument/instrument_operations.h"
 #include "support/child_process.h"
@@ -91,6 +97,27 @@ double ProcessCpuSeconds(pid_t pid) {
 }
 
 enum class Loop { Paced, Spinning };
+
+constexpr const char* kDefaultSignals = "A sine frequency=100000 amplitude=1\n";
+
+// Records per second of the display path in process, over `seconds`; written to `figureFile`.
+int MeasureDisplayPath(const std::string& figureFile, int seconds, int argc, char** argv) {
+    QApplication qt(argc, argv);
+    bench::DisplayPath path(1, false, 0);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    long records = 0;
+    while (Clock::now() - start < std::chrono::seconds(seconds)) {
+        path.Record();
+        ++records;
+    }
+    const double rate =
+        static_cast<double>(records) / std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("display path in process (zoom 1, one screen): %.0f records /s\n", rate);
+    std::fflush(stdout);
+    std::ofstream(figureFile) << rate;
+    return 0;
+}
 
 // One program run at one time base: prints its line, writes the records per second to
 // `figureFile` and returns the exit status.
@@ -195,35 +222,58 @@ int main(int argc, char** argv) {
     setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1);
     setenv("K740_HOME", home.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    std::vector<std::string> serviceArgs{test::BinDirectory() + "zulepbd"};
-    if (argc > 2) {
-        serviceArgs.insert(serviceArgs.end(), {"--signals", argv[2]});
+    std::string signalsFile = argc > 2 ? argv[2] : "";
+    if (signalsFile.empty()) {
+        signalsFile = dir / "signals.txt";
+        std::ofstream(signalsFile) << kDefaultSignals;
+        std::printf("signals: %s", kDefaultSignals);
     }
+    std::vector<std::string> serviceArgs{test::BinDirectory() + "zulepbd", "--signals",
+                                         signalsFile};
     test::ChildProcess service(serviceArgs);
     const std::string socket = dir / "k740/zulepb.sock";
     test::WaitUntil([&] { return std::filesystem::exists(socket); });
     int failures = 0;
-    for (const TimeBaseCase& tb : kCases) {
+    const std::string figureFile = dir / "figure";
+    // Runs one measurement in a child process and returns the figure it wrote.
+    auto inChild = [&](const char* name, auto measure) {
+        // The child would print the parent's unwritten lines a second time.
+        std::fflush(stdout);
+        std::ofstream(figureFile) << 0;
+        const pid_t child = fork();
+        if (child == 0) {
+            _exit(measure());
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::printf("%-10s  failed\n", name);
+            ++failures;
+        }
+        double figure = 0;
+        std::ifstream(figureFile) >> figure;
+        return figure;
+    };
+    double paced[std::size(kCases)] = {};
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        const TimeBaseCase& tb = kCases[i];
         double records[2] = {0, 0};
         for (const Loop loop : {Loop::Paced, Loop::Spinning}) {
-            const std::string figureFile = dir / "records";
-            // The child would print the parent's unwritten lines a second time.
-            std::fflush(stdout);
-            const pid_t child = fork();
-            if (child == 0) {
-                _exit(MeasureOne(tb, loop, home, figureFile, seconds, service.Pid(), argc, argv));
-            }
-            int status = 0;
-            waitpid(child, &status, 0);
-            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-                std::printf("%-10s  failed\n", tb.name);
-                ++failures;
-            }
-            std::ifstream(figureFile) >> records[static_cast<int>(loop)];
+            records[static_cast<int>(loop)] = inChild(tb.name, [&] {
+                return MeasureOne(tb, loop, home, figureFile, seconds, service.Pid(), argc, argv);
+            });
         }
+        paced[i] = records[0];
         std::printf("%-10s records per second, paced / spinning: %.2f\n", tb.name,
                     records[1] > 0 ? records[0] / records[1] : 0.0);
     }
     service.Stop();
+    const double inProcess = inChild(
+        "display path", [&] { return MeasureDisplayPath(figureFile, seconds, argc, argv); });
+    // The two fast time bases, where records come as fast as the program takes them.
+    for (size_t i = 0; i < 2; ++i) {
+        std::printf("%-10s paced records per second / display path in process: %.2f\n",
+                    kCases[i].name, inProcess > 0 ? paced[i] / inProcess : 0.0);
+    }
     return failures == 0 ? 0 : 1;
 }
