@@ -1,19 +1,18 @@
 // Writing the HDF5 export through the library's C interface: the samples stream into chunked,
 // compressed datasets of known length a piece at a time, so memory stays bounded. The chunks are
-// compressed here (libdeflate, A and B side by side) and stored as they are: the datasets declare
-// HDF5's deflate filter and any reader inflates them as usual.
+// compressed here (ChunkDeflater, A and B side by side) and stored as they are: the datasets
+// declare HDF5's deflate filter and any reader inflates them as usual.
 #include "viewer/recording_h5.h"
 
 #include <hdf5.h>
-#include <libdeflate.h>
 
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <future>
-#include <memory>
 #include <vector>
 
+#include "viewer/chunk_deflate.h"
 #include "viewer/roll_time.h"
 
 namespace k740 {
@@ -23,7 +22,6 @@ namespace {
 constexpr hsize_t kChunkSamples = 1 << 18;
 // Samples read and compressed at a time: whole chunks.
 constexpr uint64_t kPieceSamples = 4 * kChunkSamples;
-constexpr int kDeflateLevel = 1; // the fastest: recorded noise compresses little anyway
 constexpr double kCentreLevel = 128.0;
 
 // Closes an HDF5 handle of any kind when it goes out of scope.
@@ -120,7 +118,8 @@ hid_t SampleDataset(hid_t file, const char* name, const TRollDataSource& source,
     Handle space(H5Screate_simple(1, &count, &unlimited), H5Sclose);
     Handle properties(H5Pcreate(H5P_DATASET_CREATE), H5Pclose);
     const hsize_t chunk = kChunkSamples;
-    if (H5Pset_chunk(properties, 1, &chunk) < 0 || H5Pset_deflate(properties, kDeflateLevel) < 0) {
+    // The level is what the file declares; the chunks are compressed by ChunkDeflater.
+    if (H5Pset_chunk(properties, 1, &chunk) < 0 || H5Pset_deflate(properties, 1) < 0) {
         return -1;
     }
     const hid_t dataset =
@@ -144,18 +143,12 @@ hid_t SampleDataset(hid_t file, const char* name, const TRollDataSource& source,
 // One channel's piece as stored chunks: each a zlib stream, what HDF5's deflate filter writes.
 class ChunkPacker {
 public:
-    ChunkPacker()
-        : compressor_(libdeflate_alloc_compressor(kDeflateLevel)),
-          bound_(compressor_ ? libdeflate_zlib_compress_bound(compressor_.get(), kChunkSamples)
-                             : 0) {}
+    ChunkPacker() : bound_(deflater_.Bound(kChunkSamples)) {}
 
     // Compresses samples [0, n) chunk by chunk. A last chunk short of the chunk size is padded
     // with zeros: every stored chunk holds a whole chunk, the reader ignores what lies past the
     // end of the dataset.
     bool Pack(const uint8_t* samples, uint64_t n) {
-        if (!compressor_) {
-            return false;
-        }
         const size_t chunks = static_cast<size_t>((n + kChunkSamples - 1) / kChunkSamples);
         packed_.resize(chunks * bound_);
         sizes_.assign(chunks, 0);
@@ -167,8 +160,7 @@ public:
                 std::memcpy(padded_.data(), chunk, static_cast<size_t>(n - first));
                 chunk = padded_.data();
             }
-            sizes_[k] = libdeflate_zlib_compress(compressor_.get(), chunk, kChunkSamples,
-                                                 packed_.data() + k * bound_, bound_);
+            sizes_[k] = deflater_.Deflate(chunk, kChunkSamples, packed_.data() + k * bound_);
             if (sizes_[k] == 0) {
                 return false;
             }
@@ -190,10 +182,7 @@ public:
     }
 
 private:
-    struct Free {
-        void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-    };
-    std::unique_ptr<libdeflate_compressor, Free> compressor_;
+    ChunkDeflater deflater_;
     size_t bound_;                // the most a compressed chunk can take
     std::vector<uint8_t> packed_; // chunk k at k x bound_
     std::vector<size_t> sizes_;
