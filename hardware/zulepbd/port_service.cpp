@@ -20,6 +20,12 @@ constexpr size_t kReadChunk = 65536;
 // are answered in one message, and a client that never reads holds at most this much.
 constexpr size_t kReplyBacklog = 4 * 65536;
 
+// True when the peer has shut its end of the connection (bytes it sent before may still wait).
+bool PeerHasClosed(int fd) {
+    pollfd p{fd, POLLRDHUP, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP)) != 0;
+}
+
 bool FillAddress(const std::string& path, sockaddr_un* address) {
     std::memset(address, 0, sizeof *address);
     address->sun_family = AF_UNIX;
@@ -128,6 +134,11 @@ bool PortService::ReadFrom(Client& client) {
         return errno == EAGAIN || errno == EINTR;
     if (n == 0)
         return false; // gone, possibly in the middle of a request
+    // A client that closed its end gave up on what it sent (a client that waits for no reply
+    // closes only after a failure or a time-out): carrying its writes out now could put them in
+    // the middle of the next program's transaction, once the port lock has passed on.
+    if (PeerHasClosed(client.fd))
+        return false;
     client.in.insert(client.in.end(), chunk, chunk + n);
     return Pump(client);
 }

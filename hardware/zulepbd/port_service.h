@@ -1,8 +1,8 @@
 // The virtual port service's socket side: accepts any number of clients on a Unix-domain socket
 // and executes their driver requests one at a time on one virtual port. A client that sends a
 // header it cannot accept gets the error reply and is disconnected (its stream cannot be followed
-// any further); a client that vanishes, even mid-request, is dropped. Nothing a client sends stops
-// the service.
+// any further); a client that vanishes, even mid-request, is dropped, and what it sent but the
+// service had not read yet is not carried out. Nothing a client sends stops the service.
 #pragma once
 #include "wire/zulepb_device.h"
 

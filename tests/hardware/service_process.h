@@ -46,6 +46,7 @@ public:
         return listening;
     }
     bool Running() { return process_.Running(); }
+    pid_t Pid() const { return process_.Pid(); }
     // SIGTERM, then SIGKILL when it does not end within two seconds; returns the exit status.
     int Stop() { return process_.Stop().value_or(-1); }
 

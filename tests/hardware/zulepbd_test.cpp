@@ -117,6 +117,44 @@ TEST(Zulepbd, KeepsServingThroughGarbageAndVanishingClients) {
     EXPECT_EQ(service.Stop(), 0);
 }
 
+// Writes from a client that closed its connection before the service read them (a program that
+// gave up waiting, e.g. on a stalled service) are not carried out: by the time the service reads
+// them the port lock may belong to another program. The same writes from a client that stays are.
+TEST(Zulepbd, WritesOfAClientThatHasGoneAreNotCarriedOut) {
+    ServiceProcess service({"--devices", "0"});
+    ASSERT_TRUE(service.WaitListening());
+    const std::string path = service.SocketPath();
+    constexpr uint8_t kTriggerSlot = 4;
+    auto writes =
+        Words({kRequestPortIo, 12, 0, 0, kPortOpWrite, kEppAddressRegister, kTriggerSlot});
+    const auto data = Words({kRequestPortIo, 12, 0, 0, kPortOpWrite, kEppDataRegister, 0x5A});
+    writes.insert(writes.end(), data.begin(), data.end());
+    auto triggerRegister = [&] {
+        std::vector<uint8_t> snapshot;
+        return Inspect(path, 0, &snapshot) ? snapshot[kTriggerSlot] : -1;
+    };
+    const int before = triggerRegister();
+    ASSERT_NE(before, 0x5A);
+
+    // The service is held still while the client sends and leaves.
+    ASSERT_EQ(kill(service.Pid(), SIGSTOP), 0);
+    {
+        ServiceConnection gone;
+        ASSERT_TRUE(gone.Connect(path, 2000));
+        ASSERT_TRUE(gone.SendRaw(writes));
+    }
+    ASSERT_EQ(kill(service.Pid(), SIGCONT), 0);
+    EXPECT_EQ(triggerRegister(), before);
+
+    ServiceConnection stays;
+    ASSERT_TRUE(stays.Connect(path, 2000));
+    ASSERT_TRUE(stays.SendRaw(writes));
+    std::vector<uint8_t> replies;
+    ASSERT_TRUE(stays.ReceiveRaw(16, &replies));
+    EXPECT_EQ(triggerRegister(), 0x5A);
+    EXPECT_EQ(service.Stop(), 0);
+}
+
 TEST(Zulepbd, StatusListsTheInstrumentsOrFailsWithoutAService) {
     ServiceProcess service({"--devices", "2,7,15"});
     ASSERT_TRUE(service.WaitListening());
