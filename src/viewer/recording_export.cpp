@@ -42,6 +42,10 @@ std::string OpenForExport(const std::string& name, ExportRecording& recording) {
     for (TRollDataSource* source : {&recording.a, &recording.b}) {
         source->SetWindowLimit(kWindowSamples);
         source->SetSummaries(RollSummaries::Skipped);
+        // The export takes the samples there at open, and a recording grows by tens of kB a
+        // second at most: unpaced reading takes little from a recorder still writing it, while
+        // the 100 ms the growth measurement waits was most of an export of a million samples.
+        source->SetGrowthMeasured(false);
     }
     const std::string base = RecordingBaseName(name);
     // Waits only when one of the two files is there: a recording being created.

@@ -12,7 +12,7 @@
 namespace k740 {
 
 // Both channels of a recording opened for reading in order: a window of a few MiB and no
-// summaries, whatever the recording's size.
+// summaries, whatever the recording's size, and no pacing against a growing file.
 struct ExportRecording {
     TRollDataSource a;
     TRollDataSource b;

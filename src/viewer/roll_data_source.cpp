@@ -85,7 +85,7 @@ bool TRollDataSource::Open(const std::string& fileName, bool useHalfMemory, bool
     if (handle_ < 0) {
         return false;
     }
-    if (measureGrowth) {
+    if (measureGrowth && growthMeasured_) {
         MeasureGrowth();
     }
     fileName_ = fileName;

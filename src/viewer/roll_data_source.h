@@ -93,6 +93,9 @@ public:
     // Whether the next Open builds the pyramid and the 256-sample starts (built by default).
     // Without them Pyramid() is empty: only for readers that take the samples in order.
     void SetSummaries(RollSummaries summaries) { summaries_ = summaries; }
+    // Whether Open may measure the file's growth (a 100 ms wait) to pace the reading against a
+    // recorder still writing it (it may by default). Without, reading is not paced.
+    void SetGrowthMeasured(bool measured) { growthMeasured_ = measured; }
     uint64_t WindowStart() const { return windowStart_; }
     uint64_t WindowLength() const { return windowLength_; }
 
@@ -136,6 +139,7 @@ private:
     uint64_t fileSize_ = 0;
     uint64_t sampleCount_ = 0;
     RollSummaries summaries_ = RollSummaries::Built;
+    bool growthMeasured_ = true;
     RollIndexer indexer_{0};
     uint64_t fileId_[2] = {0, 0}; // device and inode, to tell a replaced file
     uint64_t windowCapacity_ = 0; // the most the window may hold

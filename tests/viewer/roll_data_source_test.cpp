@@ -109,6 +109,25 @@ TEST_F(RollDataSourceTest, FileWithOnlyItsCreationRecordsIsEmpty) {
     EXPECT_EQ(source.WindowLength(), 0u);
 }
 
+TEST_F(RollDataSourceTest, OpenWaitsToMeasureTheGrowthOnlyWhenAllowed) {
+    testing::WriteRecording(dir_ / "r.dta", {RecordItem(RollMarkTimeBase, 12), SampleItem(7)});
+    TRollDataSource source;
+    int64_t now = 0;
+    std::vector<int64_t> sleeps;
+    source.Pacer().SetTime([&] { return now; },
+                           [&](int64_t ms) {
+                               sleeps.push_back(ms);
+                               now += ms;
+                           });
+    ASSERT_TRUE(source.Open(Path("r.dta"), true, true));
+    EXPECT_EQ(sleeps, (std::vector<int64_t>{100}));
+    // What the exports open: the samples there at open, unpaced.
+    source.SetGrowthMeasured(false);
+    ASSERT_TRUE(source.Open(Path("r.dta"), true, true));
+    EXPECT_EQ(sleeps, (std::vector<int64_t>{100}));
+    EXPECT_EQ(source.SampleCount(), 1u);
+}
+
 TEST_F(RollDataSourceTest, OpenFailsForMissingFilesAndShortFilesAreEmpty) {
     TRollDataSource source;
     EXPECT_FALSE(source.Open(Path("none.dta"), false, false));
