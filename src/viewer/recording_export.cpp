@@ -49,7 +49,7 @@ std::string OpenForExport(const std::string& name, ExportRecording& recording) {
     }
     const std::string base = RecordingBaseName(name);
     // Waits only when one of the two files is there: a recording being created.
-    if (!OpenRecording(base, recording.a, recording.b)) {
+    if (!OpenRecording(base, recording.a, recording.b, {}, {}, OpenOrder::SideBySide)) {
         return "cannot open " + base + ".dta or " + base + ".dtb";
     }
     for (TRollDataSource* source : {&recording.a, &recording.b}) {

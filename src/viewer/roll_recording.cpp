@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -117,16 +118,26 @@ std::string RecordingBaseName(const std::string& name) {
 }
 
 bool OpenRecording(const std::string& baseName, TRollDataSource& a, TRollDataSource& b,
-                   const StatusText& status, const WaitMilliseconds& wait) {
+                   const StatusText& status, const WaitMilliseconds& wait, OpenOrder order) {
     const auto say = [&](const char* text) {
         if (status) {
             status(text);
         }
     };
-    say("Reading channel A ...");
-    bool aOpen = a.Open(baseName + ".dta", true, true);
-    say("Reading channel B ...");
-    bool bOpen = b.Open(baseName + ".dtb", true, !aOpen);
+    bool aOpen = false;
+    bool bOpen = false;
+    if (order == OpenOrder::SideBySide) {
+        // Each source is used by one thread only.
+        std::future<bool> bOpened =
+            std::async(std::launch::async, [&] { return b.Open(baseName + ".dtb", true, false); });
+        aOpen = a.Open(baseName + ".dta", true, true);
+        bOpen = bOpened.get();
+    } else {
+        say("Reading channel A ...");
+        aOpen = a.Open(baseName + ".dta", true, true);
+        say("Reading channel B ...");
+        bOpen = b.Open(baseName + ".dtb", true, !aOpen);
+    }
     if (aOpen != bOpen) {
         // The recorder may be creating the second file right now.
         if (wait) {

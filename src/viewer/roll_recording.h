@@ -18,11 +18,17 @@ std::string RecordingBaseName(const std::string& name);
 using StatusText = std::function<void(const std::string& text)>;
 using WaitMilliseconds = std::function<void(int ms)>;
 
-// Opens base + ".dta" into a and base + ".dtb" into b: half of the memory each, growth measured
-// by the first that opens; when only one opened, waits 300 ms and tries the other once more.
-// Both sample counts are cut to the shorter. True when at least one opened.
+// How OpenRecording reads the two files first: one after the other, with a status text each and
+// growth measured by the first that opens; or side by side on two threads, without status texts
+// and growth measured by A only (for readers that show no progress: the exports).
+enum class OpenOrder { InTurn, SideBySide };
+
+// Opens base + ".dta" into a and base + ".dtb" into b: half of the memory each; when only one
+// opened, waits 300 ms and tries the other once more. Both sample counts are cut to the shorter.
+// True when at least one opened.
 bool OpenRecording(const std::string& baseName, TRollDataSource& a, TRollDataSource& b,
-                   const StatusText& status = {}, const WaitMilliseconds& wait = {});
+                   const StatusText& status = {}, const WaitMilliseconds& wait = {},
+                   OpenOrder order = OpenOrder::InTurn);
 
 // When both are open, cuts both sample counts to the smaller one.
 void CutToShorter(TRollDataSource& a, TRollDataSource& b);
