@@ -2,6 +2,7 @@
 // a virtual port, several requests served at a time as the service serves them: every reply is
 // well-formed, there is one per request served, and nothing reads or writes out of bounds.
 #include "virtual-instrument/virtual_port.h"
+#include "wire/transfer_trim.h"
 #include "zulepbd/request_framing.h"
 
 #include <cstddef>
@@ -14,7 +15,8 @@ uint32_t U32(const uint8_t* p) {
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-// The number of whole replies in bytes, or -1 when they do not parse exactly.
+// The number of whole replies in bytes, or -1 when they do not parse exactly. A whole transfer
+// buffer comes trimmed, which may be a little longer than the output.
 int CountReplies(const std::vector<uint8_t>& bytes) {
     int count = 0;
     size_t at = 0;
@@ -23,7 +25,7 @@ int CountReplies(const std::vector<uint8_t>& bytes) {
             return -1;
         const uint32_t ok = U32(&bytes[at]);
         const uint32_t length = U32(&bytes[at + 4]);
-        if (ok > 1 || length > k740::kZulepbMaxOutput || (ok == 0 && length != 0) ||
+        if (ok > 1 || length > k740::kMostTrimmedTransfer || (ok == 0 && length != 0) ||
             bytes.size() - at - 8 < length)
             return -1;
         at += 8 + length;

@@ -26,8 +26,6 @@ constexpr size_t kMostHeld = 65536;
 // Replies are gathered from the socket this many bytes at a time at most: the replies of a step's
 // writes, its read and a trimmed record usually arrive in one receive.
 constexpr size_t kReceiveChunk = 65536;
-// The trimmed form of a transfer buffer is at most its two halves and their length field.
-constexpr size_t kMostTrimmedTransfer = kTransferLength + 4;
 
 bool IsTimeout() {
     return errno == EAGAIN || errno == EWOULDBLOCK;

@@ -10,6 +10,8 @@ namespace k740 {
 
 constexpr uint32_t kTransferLength = 65536;
 constexpr uint32_t kTransferHalf = kTransferLength / 2; // channel A's half, then channel B's
+// The longest trimmed form: both halves whole and the length field of A's part.
+constexpr uint32_t kMostTrimmedTransfer = kTransferLength + 4;
 
 // The requests whose output is the whole transfer buffer travel trimmed.
 bool TravelsTrimmed(uint32_t code, uint32_t output_length);
