@@ -3,14 +3,9 @@
 
 #include "virtual-instrument/zulepb_requests.h"
 #include "wire/little_endian.h"
+#include "wire/transfer_trim.h"
 
 namespace k740 {
-
-namespace {
-
-constexpr uint32_t kTransferLength = 65536;
-
-} // namespace
 
 VirtualPort::VirtualPort(NanoClock clock) : clock_(std::move(clock)) {}
 

@@ -51,7 +51,7 @@ FrameResult ServeAt(ZulepbDevice& port, const std::vector<uint8_t>& input, size_
     const bool ok =
         port.IoControl(code, input_length ? request_input : nullptr, input_length,
                        output_length ? scratch.data() : nullptr, output_length, &returned);
-    if (ok && returned == output_length && TravelsTrimmed(code, output_length))
+    if (ok && TravelsTrimmed(code, output_length))
         AppendTransferReply(reply, scratch.data());
     else
         AppendReply(reply, ok, scratch.data(), ok ? std::min(returned, output_length) : 0);

@@ -8,6 +8,7 @@
 #include "virtual-instrument/virtual_port.h"
 #include "virtual-instrument/zulepb_requests.h"
 #include "wire/little_endian.h"
+#include "wire/transfer_trim.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,8 +18,6 @@
 
 namespace k740 {
 namespace {
-
-constexpr uint32_t kTransferLength = 65536;
 
 std::mutex g_mutex;
 std::unique_ptr<VirtualPort> g_port;

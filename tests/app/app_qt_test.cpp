@@ -302,6 +302,31 @@ TEST(DisplayView, WatermarksArePaintedIntoThePictureThatIsShown) {
     EXPECT_EQ(second, picture) << "the widget shows exactly the display's picture";
 }
 
+// A cursor dragged with the mouse follows the pointer to where it is let go, however fast the
+// moves come: each move is drawn before the next is taken, even while the screen's frames are
+// spaced for fast records.
+TEST(DisplayView, ADraggedCursorEndsWhereThePointerIsLetGo) {
+    ColourValues colours = DefaultColours();
+    test::FakeDisplayHost host;
+    TDisplayView view(nullptr, colours, host, host, host);
+    view.show();
+    view.Display().EnableHorizontalCursors(true);
+    QApplication::processEvents();
+    const int start = view.Display().CursorPos(CursorH1);
+    auto send = [&](QEvent::Type type, int y, Qt::MouseButtons buttons) {
+        const QPointF at(100, y);
+        QMouseEvent event(type, at, view.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&view, &event);
+        QApplication::processEvents();
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    for (int y = start + 10; y <= start + 60; y += 10) {
+        send(QEvent::MouseMove, y, Qt::LeftButton);
+    }
+    send(QEvent::MouseButtonRelease, start + 60, Qt::NoButton);
+    EXPECT_EQ(view.Display().CursorPos(CursorH1), start + 60);
+}
+
 TEST(DisplayView, PositionsComeFromAndGoToTheSettingsFile) {
     WriteSetting(key::CursorPosition[0], 40);
     WriteSetting(key::CursorPosition[3], 300);
@@ -427,10 +452,11 @@ TEST(FunctionSwitchKeys, OnlyTypingKeysOpenTheSetToDialogAndItsButtonsShowWhole)
             Qt::Key key;
             Qt::KeyboardModifiers modifiers;
             bool opens;
-        } cases[] = {{Qt::Key_F, Qt::AltModifier, false},  {Qt::Key_F1, Qt::NoModifier, false},
-                     {Qt::Key_S, Qt::ControlModifier, false}, {Qt::Key_Alt, Qt::NoModifier, false},
-                     {Qt::Key_Space, Qt::NoModifier, true},   {Qt::Key_Return, Qt::NoModifier, true},
-                     {Qt::Key_A, Qt::NoModifier, true}};
+        } cases[] = {
+            {Qt::Key_F, Qt::AltModifier, false},     {Qt::Key_F1, Qt::NoModifier, false},
+            {Qt::Key_S, Qt::ControlModifier, false}, {Qt::Key_Alt, Qt::NoModifier, false},
+            {Qt::Key_Space, Qt::NoModifier, true},   {Qt::Key_Return, Qt::NoModifier, true},
+            {Qt::Key_A, Qt::NoModifier, true}};
         for (const auto& c : cases) {
             // Every dialog that comes up is noted and closed, however many a key opens.
             QStringList opened;
@@ -478,7 +504,8 @@ TEST(PrintPreview, FromTheProtocolDialogItTakesInputAndShowsPrintAt350Pixels) {
         button->click();
         QApplication::processEvents();
         for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (auto* found = qobject_cast<QPrintPreviewDialog*>(window); found && found->isVisible()) {
+            if (auto* found = qobject_cast<QPrintPreviewDialog*>(window);
+                found && found->isVisible()) {
                 preview = found;
             }
         }
@@ -503,7 +530,9 @@ TEST(PrintPreview, FromTheProtocolDialogItTakesInputAndShowsPrintAt350Pixels) {
         static_cast<QDialog*>(protocolDialog)->reject();
     });
     printout.RunDialog(
-        [&] { return ProtocolSources{&view.Display(), &readout, DisplayColours{}}; },
+        [&] {
+            return ProtocolSources{&view.Display(), &readout, DisplayColours{}};
+        },
         CursorSwitchStates{});
     EXPECT_NE(protocolDialog, nullptr);
 }
@@ -666,8 +695,7 @@ TEST(MainWindowPointer, TheBusyPointerShowsOverTheSwitchesToo) {
     for (const TSwitch* control : switches) {
         EXPECT_EQ(control->cursor().shape(), Qt::ArrowCursor) << control->Id();
     }
-    EXPECT_EQ(window.DisplayView()->cursor().shape(),
-              PointerById(kPointerDisplay).shape())
+    EXPECT_EQ(window.DisplayView()->cursor().shape(), PointerById(kPointerDisplay).shape())
         << "the display has its own pointer back";
 }
 

@@ -98,11 +98,20 @@ void TDisplayView::SetChildCursor(int pointerId) {
     }
 }
 
+void TDisplayView::PaintWhatTheMouseChanged() {
+    // A dragged cursor or marker moves again only once its last move is drawn: the mouse's
+    // changes are painted with the next pass of the event loop, not the next frame.
+    if (display_.PaintPending()) {
+        update();
+    }
+}
+
 void TDisplayView::mousePressEvent(QMouseEvent* event) {
     HideHelpBubble();
     if (event->button() == Qt::LeftButton) {
         const QPoint at = event->position().toPoint();
         display_.MousePress(at.x(), at.y());
+        PaintWhatTheMouseChanged();
     }
 }
 
@@ -110,12 +119,14 @@ void TDisplayView::mouseMoveEvent(QMouseEvent* event) {
     HideHelpBubble();
     const QPoint at = event->position().toPoint();
     display_.MouseMove(at.x(), at.y(), (event->buttons() & Qt::LeftButton) != 0);
+    PaintWhatTheMouseChanged();
 }
 
 void TDisplayView::mouseReleaseEvent(QMouseEvent* event) {
     HideHelpBubble();
     if (event->button() == Qt::LeftButton) {
         display_.MouseRelease();
+        PaintWhatTheMouseChanged();
     }
 }
 
@@ -126,6 +137,7 @@ void TDisplayView::mouseDoubleClickEvent(QMouseEvent* event) {
     } else if (event->button() == Qt::RightButton) {
         display_.PlaceVerticalAuto(-1);
     }
+    PaintWhatTheMouseChanged();
 }
 
 void TDisplayView::paintEvent(QPaintEvent*) {

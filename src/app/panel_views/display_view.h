@@ -44,6 +44,7 @@ protected:
 
 private:
     DisplayPositions StoredPositions() const;
+    void PaintWhatTheMouseChanged();
     // An image over the display's own pixels, made for one use: an image kept longer could be
     // shared by the screen and then copied when painted on, losing the link to the pixels.
     QImage PictureImage();

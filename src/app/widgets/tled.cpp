@@ -2,6 +2,7 @@
 #include "app/widgets/tled.h"
 
 #include <QPainter>
+#include <cmath>
 
 namespace k740 {
 
@@ -39,9 +40,11 @@ void TLed::ChangeColors(int code, int second) {
 }
 
 QPixmap TLed::DrawLamp() const {
-    // As many pixels as the screen has under the lamp, drawn in the widget's own units.
+    // As many pixels as the screen has under the lamp (rounded up, so that the lamp covers its
+    // whole square at any scale), drawn in the widget's own units.
     const qreal ratio = devicePixelRatioF();
-    QPixmap lamp(size() * ratio);
+    QPixmap lamp(static_cast<int>(std::ceil(width() * ratio)),
+                 static_cast<int>(std::ceil(height() * ratio)));
     lamp.setDevicePixelRatio(ratio);
     QPainter painter(&lamp);
     painter.fillRect(rect(), kLightGrey);
@@ -63,14 +66,13 @@ void TLed::paintEvent(QPaintEvent*) {
     // The two pictures drawn last are kept: a lamp that blinks between two states draws neither
     // again.
     auto fits = [this](const Picture& p) {
-        return p.code == colorCode_ && p.second == secondColorCode_ &&
-               p.pixmap.deviceIndependentSize() == QSizeF(size()) &&
-               p.pixmap.devicePixelRatio() == devicePixelRatioF();
+        return p.code == colorCode_ && p.second == secondColorCode_ && p.size == size() &&
+               p.ratio == devicePixelRatioF();
     };
     int slot = fits(pictures_[0]) ? 0 : fits(pictures_[1]) ? 1 : -1;
     if (slot < 0) {
         slot = 1 - lastPicture_;
-        pictures_[slot] = {DrawLamp(), colorCode_, secondColorCode_};
+        pictures_[slot] = {DrawLamp(), colorCode_, secondColorCode_, size(), devicePixelRatioF()};
     }
     lastPicture_ = slot;
     QPainter(this).drawPixmap(0, 0, pictures_[slot].pixmap);

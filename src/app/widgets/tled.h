@@ -32,6 +32,8 @@ private:
         QPixmap pixmap;
         int code = -1;
         int second = -1;
+        QSize size;
+        qreal ratio = 0;
     };
     // Draws the lamp of the current codes at the current size.
     QPixmap DrawLamp() const;
