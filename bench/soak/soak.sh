@@ -42,10 +42,12 @@ records_read() {
 
 # ---- scope at 10 ns/div ----
 # One screen per record (B sweep at step 1), channel A at 0.5 V/div with the trigger on it at mid
-# scale, so that records follow the 1 kHz sine of the default signals.
+# scale; A has a 100 kHz sine (as in idle_bench), so that a record never waits long for its
+# trigger and records come as fast as the program and the port allow.
 printf '[Vertical]\nRange_A=6\nRange_B=5\n[TimeBase]\nTimeBase=20\n[Sweep]\nB_Sweep=On\nSweep_Step=1\n[Trigger]\nTrigger_A=On\n' \
     >"$K740_HOME/SCOPE.INI"
-"$bin/zulepbd" >"$tmp/zulepbd.log" 2>&1 &
+printf 'A sine frequency=100000 amplitude=1\n' >"$tmp/signals.txt"
+"$bin/zulepbd" --signals "$tmp/signals.txt" >"$tmp/zulepbd.log" 2>&1 &
 service=$!
 pids+=("$service")
 for _ in $(seq 50); do
