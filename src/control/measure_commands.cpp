@@ -42,6 +42,10 @@ void AddMeasureCommands(CommandTable& table, ScopeContext& scope) {
                 }
                 channel = choice / 2;
             }
+            // Roll mode streams samples to the recordings: there is no record to measure.
+            if (scope.window.RollModeActive()) {
+                return ScpiOutcome::Error(kScpiSettingsConflict);
+            }
             const RecordView record = scope.window.Record(channel);
             if (record.samples == nullptr || record.count <= 0) {
                 return ScpiOutcome::Reply(kNoValue);

@@ -5,12 +5,17 @@
 
 #include <QApplication>
 #include <QMenu>
-#include <QTest>
 #include <QTableWidget>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <fstream>
 #include <numbers>
+#include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 #include "app/dialogs/measurements_window.h"
@@ -98,9 +103,9 @@ TEST(MeasurementsWindow, ChoiceFromTheMenuIsKeptInTheSettings) {
         EXPECT_EQ(window.RowCount(), 2);
         EXPECT_EQ(window.CellText(1, 0), "50.0 %");
     }
-    EXPECT_EQ(TPFile(kMeasurementsSection, ProfileFileName())
-                  .ReadString(kMeasurementsChoiceKey, 256, ""),
-              "Vpp,Duty");
+    EXPECT_EQ(
+        TPFile(kMeasurementsSection, ProfileFileName()).ReadString(kMeasurementsChoiceKey, 256, ""),
+        "Vpp,Duty");
     TMeasurementsWindow again(nullptr, [&records] { return records.Snapshot(); });
     EXPECT_EQ(again.RowCount(), 2);
 }
@@ -126,6 +131,49 @@ TEST(MeasurementsWindow, LogHasALinePerRecord) {
     EXPECT_EQ(lines[0], "time,A Peak-to-peak (V),A Frequency (Hz),B Peak-to-peak (V),"
                         "B Frequency (Hz)");
     EXPECT_EQ(lines[25].substr(lines[25].find(',')), ",0.625,25000,0,");
+}
+
+// A log write that fails (here: beyond the first kilobyte of a file, as on a full disk) is told
+// once, and only after the record's acquisition step is over: a box opened inside the step would
+// hold the acquisition until it is closed.
+TEST(MeasurementsWindow, AFailedLogWriteIsToldOnceAfterTheStep) {
+    SetStoredChoice("Vpp,Freq");
+    Records records;
+    test::TempDir dir;
+    bool inStep = false;
+    std::vector<bool> boxes; // for each box shown: whether it came during a step
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            boxes.push_back(inStep);
+            box->close();
+        }
+    });
+    closer.start(5);
+    {
+        TMeasurementsWindow window(nullptr, [&records] { return records.Snapshot(); });
+        ASSERT_EQ(window.StartLog(dir / "log.csv"), "");
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 1024;
+        setrlimit(RLIMIT_FSIZE, &small);
+        // Long enough for the lines that wait in memory to be written.
+        const auto end = std::chrono::steady_clock::now() +
+                         std::chrono::milliseconds(3 * MeasurementLog::kFlushAfterMs);
+        while (std::chrono::steady_clock::now() < end) {
+            inStep = true;
+            window.RecordArrived();
+            inStep = false;
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
+    ASSERT_EQ(boxes.size(), 1u) << "told once";
+    EXPECT_FALSE(boxes[0]) << "told after the step, not inside it";
 }
 
 } // namespace

@@ -106,8 +106,8 @@ TEST_F(ScopeCommandsTest, ScaleSnapsToARangeAndMovesTheRangeAsAStepDoes) {
         const char* shown;
     };
     for (const Case& c : {Case{":CHAN1:SCAL 1", 6, "1"}, Case{":chan1:scale 0.3", 4, "0.2"},
-                          Case{":CHANnel1:SCALe 0.4", 5, "0.5"}, Case{":CHAN1:SCAL 0.006", 0, "0.01"},
-                          Case{":CHAN1:SCAL 9", 8, "5"}}) {
+                          Case{":CHANnel1:SCALe 0.4", 5, "0.5"},
+                          Case{":CHAN1:SCAL 0.006", 0, "0.01"}, Case{":CHAN1:SCAL 9", 8, "5"}}) {
         Send(c.set);
         EXPECT_EQ(vertical_->Range(0), c.range) << c.set;
         EXPECT_EQ(Send(":CHAN1:SCAL?"), std::string(c.shown) + "\n") << c.set;
@@ -146,33 +146,46 @@ TEST_F(ScopeCommandsTest, RefusedCommandsQueueTheirErrorAndChangeNothing) {
     Send(":CHAN1:SCAL 0.5;:TIM:SCAL 0.0001;:TRIG:SOUR CHAN1;:TRIG:MODE NORM");
     ASSERT_EQ(NextError(), "0,\"No error\"\n");
     Quiet();
-    const std::string before = Send(
-        ":CHAN1:SCAL?;COUP?;PROB?;POS?;DISP?;:TIM:SCAL?;POS?;:TRIG:SOUR?;SLOP?;LEV?;MODE?;"
-        ":ACQ:MODE?;:WAV:SOUR?;FORM?");
+    const std::string before =
+        Send(":CHAN1:SCAL?;COUP?;PROB?;POS?;DISP?;:TIM:SCAL?;POS?;:TRIG:SOUR?;SLOP?;LEV?;MODE?;"
+             ":ACQ:MODE?;:WAV:SOUR?;FORM?");
     struct Case {
         const char* command;
         int error;
     };
     const Case cases[] = {
-        {":CHAN1:SCAL 100", kScpiDataOutOfRange},   {":CHAN1:SCAL 0.001", kScpiDataOutOfRange},
-        {":CHAN1:SCAL -1", kScpiDataOutOfRange},    {":CHAN1:SCAL 1e308", kScpiDataOutOfRange},
-        {":CHAN1:SCAL one", kScpiDataTypeError},    {":CHAN3:SCAL 1", kScpiUndefinedHeader},
-        {":CHAN0:COUP DC", kScpiUndefinedHeader},   {":CHAN1:COUP XY", kScpiIllegalParameterValue},
-        {":CHAN1:PROB 5", kScpiIllegalParameterValue}, {":CHAN1:POS 256", kScpiDataOutOfRange},
-        {":CHAN1:POS 1.5", kScpiDataOutOfRange},    {":CHAN1:DISP MAYBE", kScpiIllegalParameterValue},
-        {":TIM:SCAL 100", kScpiDataOutOfRange},     {":TIM:SCAL 0", kScpiDataOutOfRange},
-        {":TIM:POS 32001", kScpiDataOutOfRange},    {":TRIG:SOUR CHAN3", kScpiIllegalParameterValue},
-        {":TRIG:SLOP UP", kScpiIllegalParameterValue}, {":TRIG:LEV 1000", kScpiDataOutOfRange},
-        {":TRIG:MODE FAST", kScpiIllegalParameterValue}, {":ACQ:MODE FAST", kScpiIllegalParameterValue},
-        {":ACQ:WAIT? -1", kScpiDataOutOfRange},     {":ACQ:WAIT? 1e9", kScpiDataOutOfRange},
-        {":WAV:SOUR EXT", kScpiIllegalParameterValue}, {":WAV:FORM WORD", kScpiIllegalParameterValue},
+        {":CHAN1:SCAL 100", kScpiDataOutOfRange},
+        {":CHAN1:SCAL 0.001", kScpiDataOutOfRange},
+        {":CHAN1:SCAL -1", kScpiDataOutOfRange},
+        {":CHAN1:SCAL 1e308", kScpiDataOutOfRange},
+        {":CHAN1:SCAL one", kScpiDataTypeError},
+        {":CHAN3:SCAL 1", kScpiUndefinedHeader},
+        {":CHAN0:COUP DC", kScpiUndefinedHeader},
+        {":CHAN1:COUP XY", kScpiIllegalParameterValue},
+        {":CHAN1:PROB 5", kScpiIllegalParameterValue},
+        {":CHAN1:POS 256", kScpiDataOutOfRange},
+        {":CHAN1:POS 1.5", kScpiDataOutOfRange},
+        {":CHAN1:DISP MAYBE", kScpiIllegalParameterValue},
+        {":TIM:SCAL 100", kScpiDataOutOfRange},
+        {":TIM:SCAL 0", kScpiDataOutOfRange},
+        {":TIM:POS 32001", kScpiDataOutOfRange},
+        {":TRIG:SOUR CHAN3", kScpiIllegalParameterValue},
+        {":TRIG:SLOP UP", kScpiIllegalParameterValue},
+        {":TRIG:LEV 1000", kScpiDataOutOfRange},
+        {":TRIG:MODE FAST", kScpiIllegalParameterValue},
+        {":ACQ:MODE FAST", kScpiIllegalParameterValue},
+        {":ACQ:WAIT? -1", kScpiDataOutOfRange},
+        {":ACQ:WAIT? 1e9", kScpiDataOutOfRange},
+        {":WAV:SOUR EXT", kScpiIllegalParameterValue},
+        {":WAV:FORM WORD", kScpiIllegalParameterValue},
         {":SAVE:SET \"../escape.ini\"", kScpiIllegalParameterValue},
         {":SAVE:SET \"/tmp/x.ini\"", kScpiIllegalParameterValue},
         {":SAVE:SET \".hidden\"", kScpiIllegalParameterValue},
         {":SAVE:IMAG \"shot.jpg\"", kScpiIllegalParameterValue},
         {":LOAD:SET \"missing.ini\"", kScpiExecutionError},
         {":SAVE:WAV \"data\"", kScpiExecutionError}, // no files panel in this window
-        {":TRIG:LEV", kScpiMissingParameter},       {":RUN 1", kScpiParameterNotAllowed},
+        {":TRIG:LEV", kScpiMissingParameter},
+        {":RUN 1", kScpiParameterNotAllowed},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Send(c.command), "") << c.command;
@@ -196,14 +209,14 @@ TEST_F(ScopeCommandsTest, TimeBaseSnapsToTheBarAndFollowsTheZoom) {
         int position;
         const char* shown;
     };
-    for (const Case& c : {Case{":TIM:SCAL 0.001", 5, "0.001"}, Case{":TIM:SCAL 4e-3", 3, "0.005"},
-                          Case{":TIMebase:SCALe 1.1e-6", 14, "1e-06"},
-                          Case{":TIM:SCAL 6e-9", 20, "1e-08"}}) {
+    for (const Case& c :
+         {Case{":TIM:SCAL 0.001", 5, "0.001"}, Case{":TIM:SCAL 4e-3", 3, "0.005"},
+          Case{":TIMebase:SCALe 1.1e-6", 14, "1e-06"}, Case{":TIM:SCAL 6e-9", 20, "1e-08"}}) {
         Quiet();
         Send(c.set);
         EXPECT_EQ(bar_->Position(), c.position) << c.set;
-        EXPECT_EQ(window_.calls, (std::vector<std::string>{"MoveTimeBar(" +
-                                                           std::to_string(c.position) + ")"}))
+        EXPECT_EQ(window_.calls,
+                  (std::vector<std::string>{"MoveTimeBar(" + std::to_string(c.position) + ")"}))
             << c.set;
         EXPECT_EQ(Send(":TIM:SCAL?"), std::string(c.shown) + "\n") << c.set;
     }
@@ -351,6 +364,10 @@ TEST_F(ScopeCommandsTest, MeasureQueriesGiveTheRecordsValues) {
     EXPECT_EQ(NextError().substr(0, 5), "-224,");
     Send(":MEAS:VPP? CHAN1,CHAN2");
     EXPECT_EQ(NextError().substr(0, 5), "-108,");
+    // Roll mode streams samples to the recordings: there is no record to measure.
+    window_.roll = true;
+    EXPECT_EQ(Send(":MEAS:VPP?"), "");
+    EXPECT_EQ(NextError().substr(0, 5), "-221,");
 }
 
 } // namespace

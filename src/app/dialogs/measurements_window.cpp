@@ -274,9 +274,12 @@ void TMeasurementsWindow::StopLog() {
 void TMeasurementsWindow::LogFailed() {
     logTick_.stop();
     ShowLogState();
-    ShowStopMessage(Text(kLogCaption, "Measurement log").toStdString(),
-                    Text(kLogFailedText, "Writing the log failed.").toStdString() + "\n" +
-                        log_.Error());
+    // Told once the acquisition step that found it is over: a box opened inside the step would
+    // hold the acquisition until it is closed.
+    const std::string caption = Text(kLogCaption, "Measurement log").toStdString();
+    const std::string text =
+        Text(kLogFailedText, "Writing the log failed.").toStdString() + "\n" + log_.Error();
+    QTimer::singleShot(0, this, [caption, text] { ShowStopMessage(caption, text); });
 }
 
 void TMeasurementsWindow::ShowLogState() {

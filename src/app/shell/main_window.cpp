@@ -257,7 +257,10 @@ RecordSnapshot TMainWindow::CurrentRecord() const {
     RecordSnapshot snapshot;
     snapshot.timeBase = TimeBaseIndex;
     const TDisplay& display = view_->Display();
-    const uint8_t* buffers[2] = {display.LastDataA(), display.LastDataB()};
+    // In roll mode the trace buffers hold the samples streaming to the recordings, not a record.
+    const bool isRecord = !RollModeActive();
+    const uint8_t* buffers[2] = {isRecord ? display.LastDataA() : nullptr,
+                                 isRecord ? display.LastDataB() : nullptr};
     for (int ch = 0; ch < 2; ++ch) {
         ChannelRecord& record = snapshot.channels[static_cast<size_t>(ch)];
         record.shown = display.ChannelShown(ch);
