@@ -65,34 +65,49 @@ void Interleave(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t n) {
     }
 }
 
-std::string Failure(const std::string& path) {
-    return "writing " + path + " failed: " + std::strerror(errno);
+std::string Failure(const std::string& path, int error) {
+    return "writing " + path + " failed: " + std::strerror(error);
 }
 
+// Writes one WAV file of the samples [first, first + count) at `rate`. `created` tells whether the
+// file was made by this call (so that only such files are removed after a failure).
 std::string WriteRun(ExportRecording& recording, const std::string& path, bool force,
-                     uint64_t first, uint64_t count, uint32_t rate) {
+                     uint64_t first, uint64_t count, uint32_t rate, bool& created) {
     const int fd =
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (force ? O_TRUNC : O_EXCL), 0644);
+    created = fd >= 0;
     if (fd < 0) {
         return "cannot create " + path + ": " + std::strerror(errno);
     }
     const auto header = Header(count, rate);
-    bool ok = WriteAll(fd, header.data(), header.size());
+    int writeError = WriteAll(fd, header.data(), header.size()) ? 0 : errno;
     std::vector<uint8_t> frames;
     std::vector<uint8_t> silence;
-    ok = ok && ForEachPiece(recording, first, count,
-                            [&](uint64_t, uint64_t n, const uint8_t* a, const uint8_t* b) {
-                                if ((a == nullptr || b == nullptr) && silence.size() < n) {
-                                    silence.assign(n, kSilence);
-                                }
-                                frames.resize(n * 2);
-                                Interleave(a != nullptr ? a : silence.data(),
-                                           b != nullptr ? b : silence.data(), frames.data(), n);
-                                return WriteAll(fd, frames.data(), frames.size());
-                            });
-    const std::string error = ok ? std::string() : Failure(path);
-    if (::close(fd) != 0 && ok) {
-        return Failure(path);
+    const bool read =
+        writeError == 0 &&
+        ForEachPiece(recording, first, count,
+                     [&](uint64_t, uint64_t n, const uint8_t* a, const uint8_t* b) {
+                         if ((a == nullptr || b == nullptr) && silence.size() < n) {
+                             silence.assign(n, kSilence);
+                         }
+                         frames.resize(n * 2);
+                         Interleave(a != nullptr ? a : silence.data(),
+                                    b != nullptr ? b : silence.data(), frames.data(), n);
+                         if (WriteAll(fd, frames.data(), frames.size())) {
+                             return true;
+                         }
+                         writeError = errno;
+                         return false;
+                     });
+    std::string error;
+    if (writeError != 0) {
+        error = Failure(path, writeError);
+    } else if (!read) {
+        error = "reading the recording failed while writing " + path +
+                " (was it changed or cut short?)";
+    }
+    if (::close(fd) != 0 && error.empty()) {
+        return Failure(path, errno);
     }
     return error;
 }
@@ -134,9 +149,12 @@ std::string WriteRecordingWav(ExportRecording& recording, const std::string& pat
         const uint64_t first = runs[k].first;
         const uint64_t end = k + 1 < runs.size() ? runs[k + 1].first : count;
         const uint32_t rate = WavRate(runs[k].periodUs);
-        const std::string error = WriteRun(recording, paths[k], force, first, end - first, rate);
+        bool created = false;
+        const std::string error =
+            WriteRun(recording, paths[k], force, first, end - first, rate, created);
         if (!error.empty()) {
-            for (size_t j = 0; j <= k; ++j) {
+            // Only the files this export made: one that appeared meanwhile is somebody else's.
+            for (size_t j = 0; j < k + (created ? 1 : 0); ++j) {
                 std::remove(paths[j].c_str());
             }
             return error;
