@@ -16,8 +16,9 @@ uint32_t U32(const uint8_t* p) {
 }
 
 // The number of whole replies in bytes, or -1 when they do not parse exactly. A whole transfer
-// buffer comes trimmed, which may be a little longer than the output.
+// buffer comes trimmed (a little longer than the output at most) and must restore.
 int CountReplies(const std::vector<uint8_t>& bytes) {
+    static std::vector<uint8_t> transfer(k740::kTransferLength);
     int count = 0;
     size_t at = 0;
     while (at < bytes.size()) {
@@ -25,8 +26,12 @@ int CountReplies(const std::vector<uint8_t>& bytes) {
             return -1;
         const uint32_t ok = U32(&bytes[at]);
         const uint32_t length = U32(&bytes[at + 4]);
-        if (ok > 1 || length > k740::kMostTrimmedTransfer || (ok == 0 && length != 0) ||
-            bytes.size() - at - 8 < length)
+        const bool trimmed = ok == k740::kReplyDoneTrimmed;
+        if (ok > k740::kReplyDoneTrimmed ||
+            length > (trimmed ? k740::kMostTrimmedTransfer : k740::kZulepbMaxOutput) ||
+            (ok == 0 && length != 0) || bytes.size() - at - 8 < length)
+            return -1;
+        if (trimmed && !k740::RestoreTrimmedTransfer(&bytes[at + 8], length, transfer.data()))
             return -1;
         at += 8 + length;
         ++count;

@@ -19,7 +19,7 @@ void AppendReply(std::vector<uint8_t>& reply, bool ok, const uint8_t* data, uint
 
 // A whole transfer buffer goes out trimmed: the length field says how long the trimmed form is.
 void AppendTransferReply(std::vector<uint8_t>& reply, const uint8_t* transfer) {
-    AppendU32(reply, 1);
+    AppendU32(reply, kReplyDoneTrimmed);
     const size_t length_at = reply.size();
     AppendU32(reply, 0);
     AppendTrimmedTransfer(transfer, reply);

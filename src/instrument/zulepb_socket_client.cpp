@@ -155,10 +155,13 @@ bool ZulepbSocketClient::Transact(uint8_t* output, uint32_t output_length, bool 
     uint8_t header[8];
     if (!Receive(header, sizeof header))
         return false;
+    const uint32_t verdict = GetU32(header);
     const uint32_t length = GetU32(header + 4);
-    *done = GetU32(header) == 1;
-    if (trimmed && *done) {
-        if (length > kMostTrimmedTransfer)
+    *done = verdict == 1 || verdict == kReplyDoneTrimmed;
+    if (verdict == kReplyDoneTrimmed) {
+        // Only a whole transfer buffer comes trimmed; a service that still sends it whole
+        // answers with 1 and is read as any other reply.
+        if (!trimmed || length > kMostTrimmedTransfer)
             return false;
         trimmed_.resize(length);
         if (!Receive(trimmed_.data(), length) ||

@@ -40,7 +40,8 @@ private:
     // exchange broke down; the connection is then closed and the held requests are dropped.
     bool SendHeld();
     // Takes the reply of the request sent last; *done is the service's verdict. A trimmed reply
-    // (a whole transfer buffer) is restored into output. False when the exchange broke down.
+    // is restored into output; it is accepted only where one may come (`trimmed`: a whole
+    // transfer buffer). False when the exchange broke down.
     bool Transact(uint8_t* output, uint32_t output_length, bool trimmed, uint32_t* returned,
                   bool* done);
     // Takes the next length bytes of the replies. False when the socket failed or closed.

@@ -12,6 +12,9 @@ constexpr uint32_t kTransferLength = 65536;
 constexpr uint32_t kTransferHalf = kTransferLength / 2; // channel A's half, then channel B's
 // The longest trimmed form: both halves whole and the length field of A's part.
 constexpr uint32_t kMostTrimmedTransfer = kTransferLength + 4;
+// The verdict of a reply that carries the trimmed form (1 is done with the output as it is, 0
+// failed): a client also understands a service that still sends the whole buffer.
+constexpr uint32_t kReplyDoneTrimmed = 2;
 
 // The requests whose output is the whole transfer buffer travel trimmed.
 bool TravelsTrimmed(uint32_t code, uint32_t output_length);

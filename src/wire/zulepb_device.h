@@ -52,7 +52,8 @@ constexpr uint32_t kRequestDriverVersion = 0x9C40E46A; // output 2 bytes: major,
 //   reply:   u32 ok (1 = done, 0 = failed), u32 returned length (<= output length),
 //            returned bytes; a done request whose output is the whole transfer buffer
 //            (kRequestScopeData, kRequestPreTriggerData, kRequestRollData) returns it in the
-//            trimmed form of transfer_trim.h instead, the length field giving that form's length
+//            trimmed form of transfer_trim.h instead, with ok = 2 and the length field giving
+//            that form's length
 // A request the service cannot parse gets the reply ok = 0 with no bytes; the service goes on.
 // A client may send several requests in one message without waiting in between: the service
 // carries them out in order and answers each, in the same order, with its own reply.

@@ -183,7 +183,7 @@ TEST(RequestFraming, WholeTransferBuffersTravelTrimmedAndAreRestoredExactly) {
             std::vector<uint8_t> in = Words({code, 0, kTransferLength, 0}), reply, scratch;
             ASSERT_EQ(ServeOneRequest(device, in, reply, scratch), FrameResult::Served);
             const uint32_t length = GetU32(reply.data() + 4);
-            EXPECT_EQ(GetU32(reply.data()), 1u);
+            EXPECT_EQ(GetU32(reply.data()), kReplyDoneTrimmed);
             EXPECT_EQ(length, 4 + c.used_a + c.used_b);
             ASSERT_EQ(reply.size(), 8 + length);
             std::vector<uint8_t> restored(kTransferLength, 0xEE);
@@ -197,6 +197,7 @@ TEST(RequestFraming, WholeTransferBuffersTravelTrimmedAndAreRestoredExactly) {
          {std::pair{0x77u, kTransferLength}, std::pair{kRequestScopeData, 100u}}) {
         std::vector<uint8_t> in = Words({code, 0, output, 0}), reply, scratch;
         ASSERT_EQ(ServeOneRequest(device, in, reply, scratch), FrameResult::Served);
+        EXPECT_EQ(GetU32(reply.data()), 1u);
         EXPECT_EQ(GetU32(reply.data() + 4), output) << "travels whole";
     }
 }

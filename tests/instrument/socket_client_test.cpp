@@ -218,8 +218,9 @@ TEST(SocketClient, BrokenExchangesFailAndTheNextRequestReconnects) {
 }
 
 // A whole transfer buffer arrives trimmed and is restored into the caller's buffer, the zeros
-// inside and after each channel's samples included; a trimmed form that cannot be one fails the
-// request, and the next request reconnects.
+// inside and after each channel's samples included; a service that still sends the whole buffer
+// is understood too; a trimmed form that cannot be one fails the request, and the next request
+// reconnects.
 TEST(SocketClient, TransferBuffersArriveTrimmedAndAreRestoredWhole) {
     std::vector<uint8_t> record(kTransferLength, 0);
     for (size_t i = 1; i < 512; ++i) {
@@ -231,19 +232,34 @@ TEST(SocketClient, TransferBuffersArriveTrimmedAndAreRestoredWhole) {
         if (r.code != kRequestScopeData)
             return Reply(true, {0x77});
         std::vector<uint8_t> form;
-        if (transfers++ == 0)
+        switch (transfers++) {
+        case 0:
             AppendTrimmedTransfer(record.data(), form);
-        else
+            break;
+        case 1: // a service that still sends the whole buffer
+            return Reply(true, record);
+        default:
             AppendU32(form, kTransferHalf + 1);
-        return Reply(true, form);
+            break;
+        }
+        Answer answer;
+        AppendU32(answer.bytes, kReplyDoneTrimmed);
+        AppendU32(answer.bytes, static_cast<uint32_t>(form.size()));
+        answer.bytes.insert(answer.bytes.end(), form.begin(), form.end());
+        return answer;
     });
     ZulepbSocketClient client(server.Path());
+    for (const char* form : {"trimmed", "whole"}) {
+        std::vector<uint8_t> transfer(kTransferLength, 0xEE);
+        uint32_t returned = 0;
+        ASSERT_TRUE(client.IoControl(kRequestScopeData, nullptr, 0, transfer.data(),
+                                     kTransferLength, &returned))
+            << form;
+        EXPECT_EQ(returned, kTransferLength) << form;
+        EXPECT_EQ(transfer, record) << form;
+    }
     std::vector<uint8_t> transfer(kTransferLength, 0xEE);
     uint32_t returned = 0;
-    ASSERT_TRUE(client.IoControl(kRequestScopeData, nullptr, 0, transfer.data(), kTransferLength,
-                                 &returned));
-    EXPECT_EQ(returned, kTransferLength);
-    EXPECT_EQ(transfer, record);
     EXPECT_FALSE(client.IoControl(kRequestScopeData, nullptr, 0, transfer.data(), kTransferLength,
                                   &returned));
     EppBackend epp(client);
