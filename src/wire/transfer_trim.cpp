@@ -13,14 +13,27 @@ namespace {
 constexpr size_t kPartLengthField = 4;
 
 size_t UsedLength(const uint8_t* half) {
-    // Eight bytes at a time over the zeros, then byte by byte within the last word that has some.
+    // Most of a half is the zeros after a short record: they are passed over 64 bytes at a time,
+    // then 8, then byte by byte within the last word that has some.
+    constexpr size_t kWord = sizeof(uint64_t);
+    constexpr size_t kBlock = 8 * kWord;
     size_t used = kTransferHalf;
+    while (used >= kBlock) {
+        uint64_t words[8];
+        std::memcpy(words, half + used - kBlock, kBlock);
+        uint64_t any = 0;
+        for (const uint64_t word : words)
+            any |= word;
+        if (any != 0)
+            break;
+        used -= kBlock;
+    }
     uint64_t word = 0;
-    while (used >= sizeof word) {
-        std::memcpy(&word, half + used - sizeof word, sizeof word);
+    while (used >= kWord) {
+        std::memcpy(&word, half + used - kWord, kWord);
         if (word != 0)
             break;
-        used -= sizeof word;
+        used -= kWord;
     }
     while (used > 0 && half[used - 1] == 0)
         --used;
