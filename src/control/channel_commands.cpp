@@ -41,35 +41,39 @@ void AddChannelCommands(CommandTable& table, ScopeContext& scope) {
     VerticalPanel& vertical = scope.models.vertical;
     ChannelSwitches& channels = scope.models.channels;
 
-    table.Add(":CHANnel#:DISPlay", ForChannel(scope, [&channels](const ScpiCall& call, int ch) {
-                  if (const int e = call.Expect(1))
-                      return ScpiOutcome::Error(e);
-                  const int on = OnOffArgument(call);
-                  if (on < 0)
-                      return ScpiOutcome::Error(kScpiIllegalParameterValue);
-                  channels.Channel(ch).SetState(on);
-                  return ScpiOutcome::Done();
-              }),
+    table.Add(":CHANnel#:DISPlay",
+              ForChannel(scope,
+                         [&channels](const ScpiCall& call, int ch) {
+                             if (const int e = call.Expect(1))
+                                 return ScpiOutcome::Error(e);
+                             const int on = OnOffArgument(call);
+                             if (on < 0)
+                                 return ScpiOutcome::Error(kScpiIllegalParameterValue);
+                             channels.Channel(ch).SetState(on);
+                             return ScpiOutcome::Done();
+                         }),
               ForChannel(scope, [&channels](const ScpiCall& call, int ch) {
                   if (const int e = call.Expect(0))
                       return ScpiOutcome::Error(e);
                   return ScpiOutcome::Reply(channels.Channel(ch).State() != 0 ? "1" : "0");
               }));
 
-    table.Add(":CHANnel#:SCALe", ForChannel(scope, [&vertical](const ScpiCall& call, int ch) {
-                  double volts = 0;
-                  if (const int e = call.Expect(1))
-                      return ScpiOutcome::Error(e);
-                  if (const int e = call.Number(0, volts))
-                      return ScpiOutcome::Error(e);
-                  const auto scales = ScalesWithProbe(vertical.Probe(ch));
-                  const int range = NearestStep(volts, scales.data(), kRangeCount);
-                  if (range < 0)
-                      return ScpiOutcome::Error(kScpiDataOutOfRange);
-                  if (range != vertical.Range(ch))
-                      vertical.SelectRange(ch, range);
-                  return ScpiOutcome::Done();
-              }),
+    table.Add(":CHANnel#:SCALe",
+              ForChannel(scope,
+                         [&vertical](const ScpiCall& call, int ch) {
+                             double volts = 0;
+                             if (const int e = call.Expect(1))
+                                 return ScpiOutcome::Error(e);
+                             if (const int e = call.Number(0, volts))
+                                 return ScpiOutcome::Error(e);
+                             const auto scales = ScalesWithProbe(vertical.Probe(ch));
+                             const int range = NearestStep(volts, scales.data(), kRangeCount);
+                             if (range < 0)
+                                 return ScpiOutcome::Error(kScpiDataOutOfRange);
+                             if (range != vertical.Range(ch))
+                                 vertical.SelectRange(ch, range);
+                             return ScpiOutcome::Done();
+                         }),
               ForChannel(scope, [&vertical](const ScpiCall& call, int ch) {
                   if (const int e = call.Expect(0))
                       return ScpiOutcome::Error(e);
@@ -77,21 +81,23 @@ void AddChannelCommands(CommandTable& table, ScopeContext& scope) {
                       ReplyNumber(ScalesWithProbe(vertical.Probe(ch))[vertical.Range(ch)]));
               }));
 
-    table.Add(":CHANnel#:COUPling", ForChannel(scope, [&vertical](const ScpiCall& call, int ch) {
-                  if (const int e = call.Expect(1))
-                      return ScpiOutcome::Error(e);
-                  const int coupling = call.Choice(0, {"AC", "DC", "GND"});
-                  if (coupling < 0)
-                      return ScpiOutcome::Error(kScpiIllegalParameterValue);
-                  VerticalPanel::Channel& c = vertical.Controls(ch);
-                  if (coupling == 2) {
-                      c.ground->SetState(1);
-                  } else {
-                      c.ground->SetState(0);
-                      c.acdc->SetState(coupling == 1 ? 1 : 0);
-                  }
-                  return ScpiOutcome::Done();
-              }),
+    table.Add(":CHANnel#:COUPling",
+              ForChannel(scope,
+                         [&vertical](const ScpiCall& call, int ch) {
+                             if (const int e = call.Expect(1))
+                                 return ScpiOutcome::Error(e);
+                             const int coupling = call.Choice(0, {"AC", "DC", "GND"});
+                             if (coupling < 0)
+                                 return ScpiOutcome::Error(kScpiIllegalParameterValue);
+                             VerticalPanel::Channel& c = vertical.Controls(ch);
+                             if (coupling == 2) {
+                                 c.ground->SetState(1);
+                             } else {
+                                 c.ground->SetState(0);
+                                 c.acdc->SetState(coupling == 1 ? 1 : 0);
+                             }
+                             return ScpiOutcome::Done();
+                         }),
               ForChannel(scope, [&vertical](const ScpiCall& call, int ch) {
                   if (const int e = call.Expect(0))
                       return ScpiOutcome::Error(e);
@@ -101,37 +107,42 @@ void AddChannelCommands(CommandTable& table, ScopeContext& scope) {
                                                                    : "AC");
               }));
 
-    table.Add(":CHANnel#:PROBe", ForChannel(scope, [&vertical](const ScpiCall& call, int ch) {
-                  double ratio = 0;
-                  if (const int e = call.Expect(1))
-                      return ScpiOutcome::Error(e);
-                  if (const int e = call.Number(0, ratio))
-                      return ScpiOutcome::Error(e);
-                  for (int p = 0; p < kProbeSeriesCount; ++p) {
-                      if (ratio == kProbeRatio[p]) {
-                          vertical.Controls(ch).probe->SetPosition(p);
-                          return ScpiOutcome::Done();
-                      }
-                  }
-                  return ScpiOutcome::Error(kScpiIllegalParameterValue);
-              }),
+    table.Add(":CHANnel#:PROBe",
+              ForChannel(scope,
+                         [&vertical](const ScpiCall& call, int ch) {
+                             double ratio = 0;
+                             if (const int e = call.Expect(1))
+                                 return ScpiOutcome::Error(e);
+                             if (const int e = call.Number(0, ratio))
+                                 return ScpiOutcome::Error(e);
+                             for (int p = 0; p < kProbeSeriesCount; ++p) {
+                                 if (ratio == kProbeRatio[p]) {
+                                     vertical.Controls(ch).probe->SetPosition(p);
+                                     return ScpiOutcome::Done();
+                                 }
+                             }
+                             return ScpiOutcome::Error(kScpiIllegalParameterValue);
+                         }),
               ForChannel(scope, [&vertical](const ScpiCall& call, int ch) {
                   if (const int e = call.Expect(0))
                       return ScpiOutcome::Error(e);
                   return ScpiOutcome::Reply(std::to_string(kProbeRatio[vertical.Probe(ch)]));
               }));
 
-    table.Add(":CHANnel#:POSition", ForChannel(scope, [&vertical](const ScpiCall& call, int ch) {
-                  double value = 0;
-                  if (const int e = call.Expect(1))
-                      return ScpiOutcome::Error(e);
-                  if (const int e = call.Number(0, value))
-                      return ScpiOutcome::Error(e);
-                  if (value < 0 || value > kPositionMaximum || value != static_cast<int>(value))
-                      return ScpiOutcome::Error(kScpiDataOutOfRange);
-                  vertical.Controls(ch).fine->SetValue(static_cast<int>(value));
-                  return ScpiOutcome::Done();
-              }),
+    table.Add(":CHANnel#:POSition",
+              ForChannel(scope,
+                         [&vertical](const ScpiCall& call, int ch) {
+                             double value = 0;
+                             if (const int e = call.Expect(1))
+                                 return ScpiOutcome::Error(e);
+                             if (const int e = call.Number(0, value))
+                                 return ScpiOutcome::Error(e);
+                             if (value < 0 || value > kPositionMaximum ||
+                                 value != static_cast<int>(value))
+                                 return ScpiOutcome::Error(kScpiDataOutOfRange);
+                             vertical.Controls(ch).fine->SetValue(static_cast<int>(value));
+                             return ScpiOutcome::Done();
+                         }),
               ForChannel(scope, [&vertical](const ScpiCall& call, int ch) {
                   if (const int e = call.Expect(0))
                       return ScpiOutcome::Error(e);

@@ -28,7 +28,8 @@ std::string ReplyNumber(double value) {
     char text[32];
     // Twelve digits: enough for every step of the tables, and no rounding noise of their
     // products ("4e-07", not "4.0000000000000003e-07").
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 12);
+    const auto result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, 12);
     return std::string(text, result.ptr);
 }
 

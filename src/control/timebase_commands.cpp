@@ -70,7 +70,8 @@ void AddTimebaseCommands(CommandTable& table, ScopeContext& scope) {
             return ScpiOutcome::Done();
         },
         [&bar](const ScpiCall& call) {
-            return NoArgumentsReply(call, ReplyNumber(ShownSecondsPerDivision(bar, bar.Position())));
+            return NoArgumentsReply(call,
+                                    ReplyNumber(ShownSecondsPerDivision(bar, bar.Position())));
         });
 
     table.Add(
@@ -116,10 +117,10 @@ void AddAcquisitionCommands(CommandTable& table, ScopeContext& scope) {
             return ScpiOutcome::Done();
         },
         [&trigger, &bar, &window](const ScpiCall& call) {
-            const char* mode = window.RollModeActive()                ? "ROLL"
-                               : trigger.HtState() != 0               ? "HT"
-                               : bar.Position() > kTimeBaseHtLimit    ? "ETS"
-                                                                      : "NORM";
+            const char* mode = window.RollModeActive()             ? "ROLL"
+                               : trigger.HtState() != 0            ? "HT"
+                               : bar.Position() > kTimeBaseHtLimit ? "ETS"
+                                                                   : "NORM";
             return NoArgumentsReply(call, mode);
         });
 
@@ -136,9 +137,9 @@ void AddAcquisitionCommands(CommandTable& table, ScopeContext& scope) {
         if (seconds < 0 || seconds > kLongestWaitSeconds)
             return ScpiOutcome::Error(kScpiDataOutOfRange);
         const uint64_t before = window.RecordsTaken();
-        const auto deadline = call.now +
-                              std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                  std::chrono::duration<double>(seconds));
+        const auto deadline =
+            call.now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double>(seconds));
         return ScpiOutcome::Wait(
             {deadline, [&window, before](bool expired) -> std::optional<std::string> {
                  if (window.RecordsTaken() > before)
@@ -161,25 +162,24 @@ void AddAcquisitionCommands(CommandTable& table, ScopeContext& scope) {
     table.Add(":RUN", setHold(0), {});
     table.Add(":STOP", setHold(1), {});
 
-    table.Add(
-        ":SINGle",
-        [&trigger, &bar, &window](const ScpiCall& call) {
-            if (const int e = call.Expect(0))
-                return ScpiOutcome::Error(e);
-            // The equivalent-time range has no single mode (the mode switch would give auto).
-            if (bar.Position() > kTimeBaseHtLimit && !window.RollModeActive())
-                return ScpiOutcome::Error(kScpiSettingsConflict);
-            if (trigger.ModeInForce() != kModeSingle) {
-                trigger.SetNextMode(kModeSingle);
-                trigger.ToggleMode();
-            }
-            trigger.Hold().SetState(0);
-            if (trigger.StartState() != 0)
-                trigger.ToggleStart();
-            window.ShowPanels();
-            return ScpiOutcome::Done();
-        },
-        {});
+    table.Add(":SINGle",
+              [&trigger, &bar, &window](const ScpiCall& call) {
+                  if (const int e = call.Expect(0))
+                      return ScpiOutcome::Error(e);
+                  // The equivalent-time range has no single mode (the mode switch would give auto).
+                  if (bar.Position() > kTimeBaseHtLimit && !window.RollModeActive())
+                      return ScpiOutcome::Error(kScpiSettingsConflict);
+                  if (trigger.ModeInForce() != kModeSingle) {
+                      trigger.SetNextMode(kModeSingle);
+                      trigger.ToggleMode();
+                  }
+                  trigger.Hold().SetState(0);
+                  if (trigger.StartState() != 0)
+                      trigger.ToggleStart();
+                  window.ShowPanels();
+                  return ScpiOutcome::Done();
+              },
+              {});
 }
 
 } // namespace k740

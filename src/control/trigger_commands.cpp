@@ -46,7 +46,8 @@ void AddTriggerCommands(CommandTable& table, ScopeContext& scope) {
         [&trigger, &window](const ScpiCall& call) {
             if (const int e = call.Expect(1))
                 return ScpiOutcome::Error(e);
-            const int chosen = call.Choice(0, {"CHANnel1", "CHAN1", "CHANnel2", "CHAN2", "EXTernal"});
+            const int chosen =
+                call.Choice(0, {"CHANnel1", "CHAN1", "CHANnel2", "CHAN2", "EXTernal"});
             if (chosen < 0)
                 return ScpiOutcome::Error(kScpiIllegalParameterValue);
             const int slot = chosen / 2;
@@ -89,7 +90,7 @@ void AddTriggerCommands(CommandTable& table, ScopeContext& scope) {
             if (slot < 0)
                 return ScpiOutcome::Error(kScpiSettingsConflict);
             return ScpiOutcome::Reply(trigger.SlopeState(kFirstCondition, slot) != 0 ? "POS"
-                                                                                      : "NEG");
+                                                                                     : "NEG");
         });
 
     table.Add(
@@ -119,8 +120,8 @@ void AddTriggerCommands(CommandTable& table, ScopeContext& scope) {
             if (slot < 0 || slot == kSlotExternal)
                 return ScpiOutcome::Error(kScpiSettingsConflict);
             const double level = 255 - display.LevelMark(slot);
-            return ScpiOutcome::Reply(ReplyNumber((level - window.ZeroLevel(slot)) *
-                                                  VoltsPerLevel(vertical, slot)));
+            return ScpiOutcome::Reply(
+                ReplyNumber((level - window.ZeroLevel(slot)) * VoltsPerLevel(vertical, slot)));
         });
 
     table.Add(

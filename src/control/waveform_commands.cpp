@@ -10,10 +10,7 @@
 
 namespace k740 {
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 void AddWaveformCommands(CommandTable& table, ScopeContext& scope) {
     WaveformChoice& choice = scope.waveform;
@@ -55,20 +52,18 @@ void AddWaveformCommands(CommandTable& table, ScopeContext& scope) {
             return ScpiOutcome::Reply(choice.ascii ? "ASC" : "BYTE");
         });
 
-    table.Add(":WAVeform:PREamble", {},
-              [&choice, &vertical, &bar, &window](const ScpiCall& call) {
-                  if (const int e = call.Expect(0))
-                      return ScpiOutcome::Error(e);
-                  if (window.RollModeActive())
-                      return ScpiOutcome::Error(kScpiSettingsConflict);
-                  const int ch = choice.source;
-                  const RecordView record = window.Record(ch);
-                  const SampleScale scale = ScaleOf(vertical.Range(ch), vertical.Probe(ch), bar.Position());
-                  return ScpiOutcome::Reply(
-                      std::to_string(record.count) + "," + ReplyNumber(scale.secondsPerSample) +
-                      ",0," + ReplyNumber(scale.voltsPerLevel) + ",0," +
-                      ReplyNumber(window.ZeroLevel(ch)));
-              });
+    table.Add(":WAVeform:PREamble", {}, [&choice, &vertical, &bar, &window](const ScpiCall& call) {
+        if (const int e = call.Expect(0))
+            return ScpiOutcome::Error(e);
+        if (window.RollModeActive())
+            return ScpiOutcome::Error(kScpiSettingsConflict);
+        const int ch = choice.source;
+        const RecordView record = window.Record(ch);
+        const SampleScale scale = ScaleOf(vertical.Range(ch), vertical.Probe(ch), bar.Position());
+        return ScpiOutcome::Reply(
+            std::to_string(record.count) + "," + ReplyNumber(scale.secondsPerSample) + ",0," +
+            ReplyNumber(scale.voltsPerLevel) + ",0," + ReplyNumber(window.ZeroLevel(ch)));
+    });
 
     table.Add(":WAVeform:DATA", {}, [&choice, &vertical, &bar, &window](const ScpiCall& call) {
         if (const int e = call.Expect(0))
@@ -91,9 +86,9 @@ void AddWaveformCommands(CommandTable& table, ScopeContext& scope) {
                 if (i > 0)
                     reply += ',';
                 char text[24];
-                const auto end = std::to_chars(text, text + sizeof text,
-                                               (record.samples[i] - zero) * step,
-                                               std::chars_format::general, 6);
+                const auto end =
+                    std::to_chars(text, text + sizeof text, (record.samples[i] - zero) * step,
+                                  std::chars_format::general, 6);
                 reply.append(text, end.ptr);
             }
         } else {

@@ -34,7 +34,9 @@ void AppendNumber(std::string& text, const char* format, double value) {
     text += buffer;
 }
 
-bool Exported(const ChannelRecord& c) { return c.shown && c.samples != nullptr && c.count > 0; }
+bool Exported(const ChannelRecord& c) {
+    return c.shown && c.samples != nullptr && c.count > 0;
+}
 
 } // namespace
 

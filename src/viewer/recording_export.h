@@ -29,8 +29,8 @@ std::string OpenForExport(const std::string& name, ExportRecording& recording);
 // Calls `piece` with consecutive runs of samples [first, first + n) of A and B (nullptr for a
 // channel that is not open), at most `pieceSamples` at a time. False when reading failed or
 // `piece` returned false.
-using SamplePiece = std::function<bool(uint64_t first, uint64_t n, const uint8_t* a,
-                                       const uint8_t* b)>;
+using SamplePiece =
+    std::function<bool(uint64_t first, uint64_t n, const uint8_t* a, const uint8_t* b)>;
 bool ForEachPiece(ExportRecording& recording, uint64_t first, uint64_t count,
                   const SamplePiece& piece, uint64_t pieceSamples = 1 << 20);
 

@@ -39,9 +39,10 @@ TEST(MeasurementLog, HeaderAndLinesReachTheFileWithinHalfASecond) {
     test::TempDir dir;
     const std::string path = dir / "log.csv";
     MeasurementLog log;
-    ASSERT_EQ(log.Open(path, {{0, Measure::PeakToPeak}, {0, Measure::Frequency},
-                              {1, Measure::PeakToPeak}}),
-              "");
+    ASSERT_EQ(
+        log.Open(path,
+                 {{0, Measure::PeakToPeak}, {0, Measure::Frequency}, {1, Measure::PeakToPeak}}),
+        "");
     const std::string header = "time,A Peak-to-peak (V),A Frequency (Hz),B Peak-to-peak (V)\n";
     EXPECT_EQ(Contents(path), header);
 
@@ -58,7 +59,8 @@ TEST(MeasurementLog, HeaderAndLinesReachTheFileWithinHalfASecond) {
                                        "2026-12-17T09:45:12.400Z,0.625,1000,\n");
     ASSERT_TRUE(log.Append(1797500713000, {&b, &b}, 20000));
     ASSERT_TRUE(log.Close());
-    EXPECT_EQ(Contents(path).substr(Contents(path).rfind("2026")), "2026-12-17T09:45:13.000Z,0.5,,0.5\n");
+    EXPECT_EQ(Contents(path).substr(Contents(path).rfind("2026")),
+              "2026-12-17T09:45:13.000Z,0.5,,0.5\n");
 }
 
 // The file may grow no further than a few lines (as on a full disk): the first write past that

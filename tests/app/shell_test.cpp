@@ -329,8 +329,8 @@ TEST(ScopeOptions, ReadsTheControlPortOptionsAndRefusesBadValues) {
             << error;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
-    const char* argv[] = {"scope", "--headless", "--control-port", "35025", "--control-listen",
-                          "0.0.0.0", "--allow", "127.0.0.1/32"};
+    const char* argv[] = {"scope",   "--headless", "--control-port", "35025", "--control-listen",
+                          "0.0.0.0", "--allow",    "127.0.0.1/32"};
     ScopeOptions options;
     std::string error;
     ASSERT_TRUE(ParseScopeOptions(8, argv, options, error)) << error;

@@ -96,8 +96,9 @@ TEST_F(MeasurementLogKillTest, EveryKilledLogKeepsAllButAtMostTheLastSecond) {
             const double vpp = std::strtod(line.c_str() + 25, nullptr);
             EXPECT_NEAR(vpp, 0.4, 0.00625) << run << ": " << line;
         }
-        EXPECT_GE(count, safe) << run << ": records logged more than a second before the kill "
-                                         "are missing";
+        EXPECT_GE(count, safe) << run
+                               << ": records logged more than a second before the kill "
+                                  "are missing";
         // Not more lines than records: the program may have taken a few after its last report.
         EXPECT_LE(count, latest + 50) << run;
         std::printf("run %d: %llu lines on disk, %llu reported a second before the kill, %llu "

@@ -1,8 +1,9 @@
 // The whole program as scope builds it, logging measurements for end-to-end tests. On the virtual
 // port service it opens Options > Measurements... from the menu and starts the log into the given
 // file, then prints "logging PATH", and about five times a second "cells" with the texts of the
-// first column and "records N" (records taken since the log started). After the given seconds (0: until killed or until its standard input closes) it
-// presses "Stop log", prints "records N" (records taken while the log ran) and ends.
+// first column and "records N" (records taken since the log started). After the given seconds (0:
+// until killed or until its standard input closes) it presses "Stop log", prints "records N"
+// (records taken while the log ran) and ends.
 //   scope_measurement_logger LOG_PATH SECONDS
 #include <QAction>
 #include <QApplication>
@@ -62,7 +63,8 @@ int main(int argc, char** argv) {
             std::printf("cells%s\nrecords %llu\n", cells.c_str(),
                         static_cast<unsigned long long>(window.RecordsTaken() - recordsBefore));
             std::fflush(stdout);
-            const bool done = seconds > 0 ? elapsed->elapsed() >= seconds * 1000 : test::StandardInputClosed();
+            const bool done =
+                seconds > 0 ? elapsed->elapsed() >= seconds * 1000 : test::StandardInputClosed();
             if (!done) {
                 return;
             }

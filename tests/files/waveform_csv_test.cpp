@@ -30,16 +30,17 @@ struct Fixture {
 
 TEST(WaveformCsv, HeaderThenTimeAndVoltsOfTheShownChannels) {
     const Fixture f;
-    EXPECT_EQ(WaveformCsvText(f.Snapshot(true, true), kWhen),
-              "# Waveform exported 2026-12-17T09:45:12.345Z\n"
-              "# Time base 10 us/d, sample interval 2e-07 s, 4 samples\n"
-              "# Channel A: 100 mV/d, probe 1:1, DC coupling, 0.003125 V per level, 0 V at level 128\n"
-              "# Channel B: 10 V/d, probe 1:10, AC coupling, 0.3125 V per level, 0 V at level 128\n"
-              "time_s,A_V,B_V\n"
-              "0,0,0\n"
-              "2e-07,0.1,0.3125\n"
-              "4e-07,-0.1,-0.3125\n"
-              "6e-07,-0.396875,39.375\n");
+    EXPECT_EQ(
+        WaveformCsvText(f.Snapshot(true, true), kWhen),
+        "# Waveform exported 2026-12-17T09:45:12.345Z\n"
+        "# Time base 10 us/d, sample interval 2e-07 s, 4 samples\n"
+        "# Channel A: 100 mV/d, probe 1:1, DC coupling, 0.003125 V per level, 0 V at level 128\n"
+        "# Channel B: 10 V/d, probe 1:10, AC coupling, 0.3125 V per level, 0 V at level 128\n"
+        "time_s,A_V,B_V\n"
+        "0,0,0\n"
+        "2e-07,0.1,0.3125\n"
+        "4e-07,-0.1,-0.3125\n"
+        "6e-07,-0.396875,39.375\n");
     const std::string onlyB = WaveformCsvText(f.Snapshot(false, true), kWhen);
     EXPECT_EQ(onlyB.find("Channel A"), std::string::npos);
     EXPECT_NE(onlyB.find("\ntime_s,B_V\n0,0\n2e-07,0.3125\n"), std::string::npos) << onlyB;
@@ -65,7 +66,8 @@ TEST(WaveformCsv, SavedFileHoldsTheTextAndFailuresAreSentences) {
     text << in.rdbuf();
     EXPECT_EQ(text.str(), WaveformCsvText(f.Snapshot(true, false), kWhen));
 
-    const std::string missing = SaveWaveformCsv(dir / "no/such/dir.csv", f.Snapshot(true, false), kWhen);
+    const std::string missing =
+        SaveWaveformCsv(dir / "no/such/dir.csv", f.Snapshot(true, false), kWhen);
     EXPECT_NE(missing.find("No such file or directory"), std::string::npos) << missing;
     const std::string full = SaveWaveformCsv("/dev/full", f.Snapshot(true, false), kWhen);
     EXPECT_NE(full.find("No space left on device"), std::string::npos) << full;

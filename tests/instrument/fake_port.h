@@ -78,8 +78,8 @@ public:
     void Flush() override {
         for (const auto& [code, input] : held) {
             uint32_t returned = 0;
-            FakePort::IoControl(code, input.data(), static_cast<uint32_t>(input.size()), nullptr,
-                                0, &returned);
+            FakePort::IoControl(code, input.data(), static_cast<uint32_t>(input.size()), nullptr, 0,
+                                &returned);
         }
         held.clear();
     }

@@ -100,7 +100,8 @@ TEST_F(PortServiceTest, DeviceHeldByAnotherProcessIsMarkedAndRefusedEvenWithForc
     EXPECT_EQ(list, expected);
     EXPECT_EQ(InitHardware(5, 0), kResultDeviceInUse);
     EXPECT_EQ(InitHardware(0, 0), kResultOk);
-    EXPECT_EQ(InitHardware(5, 1), kResultDeviceInUse) << "force takes no instrument a running program has";
+    EXPECT_EQ(InitHardware(5, 1), kResultDeviceInUse)
+        << "force takes no instrument a running program has";
     holder->CloseInput();
     EXPECT_EQ(holder->Wait(20s), 0);
     EXPECT_EQ(InitHardware(5, 0), kResultOk) << "the holder's end gave the instrument back";

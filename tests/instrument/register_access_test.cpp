@@ -215,8 +215,8 @@ TEST_F(RegisterAccessTest, HeldBackWritesReachThePortBeforeTheOutermostUnlock) {
         WriteRegister(TriggerReg, 9);
     }
     EXPECT_TRUE(holding.held.empty());
-    EXPECT_THAT(holding.writes, ElementsAre(PortWrite{3, 0x03}, PortWrite{4, 7},
-                                            PortWrite{3, 0x04}, PortWrite{4, 9}));
+    EXPECT_THAT(holding.writes, ElementsAre(PortWrite{3, 0x03}, PortWrite{4, 7}, PortWrite{3, 0x04},
+                                            PortWrite{4, 9}));
     WriteRegister(ControlReg, 0x20);
     SelectRegister(SerialReg);
     EXPECT_TRUE(holding.held.empty()) << "writes without the lock are not held";

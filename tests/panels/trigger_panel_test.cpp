@@ -179,8 +179,8 @@ TEST_F(TimeTriggerTest, HtLengthIsCutToWholeBlocks) {
         const char* shown;
     } cases[] = {
         {"1000", 512, "1000"}, {"9999", 9728, "9999"}, {"512", 512, "512"},       {"511", 0, "511"},
-        {"-5", 0, "0"},        {"abc", 0, "0"},        {"70000", 65024, "65535"},
-        {"0", 0, "0"},         {"", 0, ""}, // emptied to type a new number
+        {"-5", 0, "0"},        {"abc", 0, "0"},        {"70000", 65024, "65535"}, {"0", 0, "0"},
+        {"", 0, ""}, // emptied to type a new number
     };
     for (const Case& c : cases) {
         log_.Clear();
@@ -411,9 +411,8 @@ TEST_F(TimeTriggerTest, FilterSettingIsStoredInTheLargestUnitThatKeepsItWhole) {
         int stored;
         int storedUnit;
     } cases[] = {
-        {1, "3", 3, 1},           {1, "2.5", 2500, 0},      {2, "0.3", 300, 1},
-        {3, "999.999", 999999, 2}, {0, "7", 7, 0},          {2, "12", 12, 2},
-        {3, "2.000001", 2000001, 1}, {1, "0", 0, 3},
+        {1, "3", 3, 1}, {1, "2.5", 2500, 0}, {2, "0.3", 300, 1},          {3, "999.999", 999999, 2},
+        {0, "7", 7, 0}, {2, "12", 12, 2},    {3, "2.000001", 2000001, 1}, {1, "0", 0, 3},
     };
     for (const auto& c : cases) {
         Build();

@@ -19,8 +19,8 @@
 #include "app/panel_views/display_view.h"
 #include "app/panel_views/file_roll_panels.h"
 #include "app/resources/resource_library.h"
-#include "app/shell/main_frame_window.h"
 #include "app/shell/control_port_host.h"
+#include "app/shell/main_frame_window.h"
 #include "app/shell/main_window.h"
 #include "app/shell/termination_signals.h"
 #include "app/startup/hardware_report.h"
@@ -77,7 +77,8 @@ InstrumentSelection SelectionOfInstrumentLayer() {
 } // namespace
 
 OscilloscopeApp::OscilloscopeApp(CompanionStatus companions, const ScopeOptions& options)
-    : companions_(companions), options_(options), registry_(SelectionOfInstrumentLayer()), shp_([](int level) {
+    : companions_(companions), options_(options), registry_(SelectionOfInstrumentLayer()),
+      shp_([](int level) {
           ShapePredictionSensitivity(ShapePrediction::InstrumentArgument(level));
       }) {}
 

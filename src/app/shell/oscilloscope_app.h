@@ -61,7 +61,7 @@ private:
     TMainWindow* mainWindow_ = nullptr;
     std::unique_ptr<DeviceCommands> deviceCommands_;
     std::unique_ptr<TMainFrameWindow> frame_;
-    std::unique_ptr<FileCommands> fileCommands_; // bound to the frame: goes before it
+    std::unique_ptr<FileCommands> fileCommands_;               // bound to the frame: goes before it
     std::unique_ptr<MeasurementCommands> measurementCommands_; // likewise
     std::unique_ptr<ControlPortHost> controlPort_; // reaches the panels: goes before the frame
     QTimer idle_;

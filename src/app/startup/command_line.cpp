@@ -6,7 +6,8 @@
 namespace k740 {
 
 const char* const kScopeUsage =
-    "Usage: scope [--headless] [--control-port N] [--control-listen ADDR] [--allow ADDR[/BITS]]...\n"
+    "Usage: scope [--headless] [--control-port N] [--control-listen ADDR] [--allow "
+    "ADDR[/BITS]]...\n"
     "\n"
     "  --headless             run without a display (Qt's offscreen platform); messages go to\n"
     "                         standard error; SIGTERM ends the program as File > Exit does\n"
