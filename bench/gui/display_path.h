@@ -5,7 +5,6 @@
 #include <QImage>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "app/cycle/acquisition_cycle.h"

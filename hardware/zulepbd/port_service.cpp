@@ -20,12 +20,6 @@ constexpr size_t kReadChunk = 65536;
 // are answered in one message, and a client that never reads holds at most this much.
 constexpr size_t kReplyBacklog = 4 * 65536;
 
-// True when the peer has shut its end of the connection (bytes it sent before may still wait).
-bool PeerHasClosed(int fd) {
-    pollfd p{fd, POLLRDHUP, 0};
-    return poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP)) != 0;
-}
-
 bool FillAddress(const std::string& path, sockaddr_un* address) {
     std::memset(address, 0, sizeof *address);
     address->sun_family = AF_UNIX;
@@ -89,7 +83,8 @@ void PortService::Run(const std::atomic<bool>& stop) {
         fds.clear();
         fds.push_back({listen_fd_, POLLIN, 0});
         for (const Client& c : clients_)
-            fds.push_back({c.fd, static_cast<short>(c.out.empty() ? POLLIN : POLLOUT), 0});
+            fds.push_back(
+                {c.fd, static_cast<short>(c.out.empty() ? POLLIN | POLLRDHUP : POLLOUT), 0});
         if (poll(fds.data(), fds.size(), 200) < 0) {
             if (errno == EINTR)
                 continue;
@@ -104,8 +99,8 @@ void PortService::Run(const std::atomic<bool>& stop) {
             Client& c = clients_[i];
             if (!c.out.empty())
                 keep[i] = Flush(c) && Pump(c);
-            else if (events & (POLLIN | POLLHUP | POLLERR))
-                keep[i] = ReadFrom(c);
+            else if (events & (POLLIN | POLLRDHUP | POLLHUP | POLLERR))
+                keep[i] = ReadFrom(c, (events & (POLLRDHUP | POLLHUP)) != 0);
         }
         for (size_t i = clients_.size(); i-- > 0;) {
             if (!keep[i]) {
@@ -127,7 +122,7 @@ void PortService::Accept() {
     }
 }
 
-bool PortService::ReadFrom(Client& client) {
+bool PortService::ReadFrom(Client& client, bool peerClosed) {
     uint8_t chunk[kReadChunk];
     const ssize_t n = recv(client.fd, chunk, sizeof chunk, 0);
     if (n < 0)
@@ -137,7 +132,7 @@ bool PortService::ReadFrom(Client& client) {
     // A client that closed its end gave up on what it sent (a client that waits for no reply
     // closes only after a failure or a time-out): carrying its writes out now could put them in
     // the middle of the next program's transaction, once the port lock has passed on.
-    if (PeerHasClosed(client.fd))
+    if (peerClosed)
         return false;
     client.in.insert(client.in.end(), chunk, chunk + n);
     return Pump(client);

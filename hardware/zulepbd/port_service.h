@@ -34,8 +34,8 @@ private:
     };
 
     void Accept();
-    // False when the client is to be dropped.
-    bool ReadFrom(Client& client);
+    // False when the client is to be dropped. `peerClosed`: the poll saw the client shut its end.
+    bool ReadFrom(Client& client, bool peerClosed);
     // Sends what is pending; false when the client is gone.
     bool Flush(Client& client);
     // Executes buffered requests and sends their replies together, while the replies do not

@@ -10,7 +10,17 @@
 
 namespace k740 {
 
-namespace {} // namespace
+namespace {
+
+// The error that refuses a record query, or 0: it takes no arguments, and roll mode streams
+// samples to the recordings, so there is no record to give.
+int RecordQueryRefusal(const ScpiCall& call, const ScopeWindow& window) {
+    if (const int e = call.Expect(0))
+        return e;
+    return window.RollModeActive() ? kScpiSettingsConflict : 0;
+}
+
+} // namespace
 
 void AddWaveformCommands(CommandTable& table, ScopeContext& scope) {
     WaveformChoice& choice = scope.waveform;
@@ -53,10 +63,8 @@ void AddWaveformCommands(CommandTable& table, ScopeContext& scope) {
         });
 
     table.Add(":WAVeform:PREamble", {}, [&choice, &vertical, &bar, &window](const ScpiCall& call) {
-        if (const int e = call.Expect(0))
+        if (const int e = RecordQueryRefusal(call, window))
             return ScpiOutcome::Error(e);
-        if (window.RollModeActive())
-            return ScpiOutcome::Error(kScpiSettingsConflict);
         const int ch = choice.source;
         const RecordView record = window.Record(ch);
         const SampleScale scale = ScaleOf(vertical.Range(ch), vertical.Probe(ch), bar.Position());
@@ -66,11 +74,8 @@ void AddWaveformCommands(CommandTable& table, ScopeContext& scope) {
     });
 
     table.Add(":WAVeform:DATA", {}, [&choice, &vertical, &bar, &window](const ScpiCall& call) {
-        if (const int e = call.Expect(0))
+        if (const int e = RecordQueryRefusal(call, window))
             return ScpiOutcome::Error(e);
-        // Roll mode streams samples to the recordings: there is no record to give.
-        if (window.RollModeActive())
-            return ScpiOutcome::Error(kScpiSettingsConflict);
         const int ch = choice.source;
         const RecordView record = window.Record(ch);
         if (record.samples == nullptr)

@@ -9,8 +9,6 @@ bin=$1
 export QT_QPA_PLATFORM=xcb
 . "$(dirname "$0")/../support/xvfb.sh"
 
-display_area=480x220+87+70
-
 fail() {
     echo "FAIL: $*"
     cat "$tmp/scope.log"

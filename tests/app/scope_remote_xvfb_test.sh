@@ -8,8 +8,6 @@ bin=$1
 export QT_QPA_PLATFORM=xcb
 . "$(dirname "$0")/../support/xvfb.sh"
 
-display_area=480x220+87+70
-
 # The rectangle "x y w h" of the template item named $1 in the main window's template.
 ui_rect() {
     awk -v name="name=\"$1\"" '
@@ -35,7 +33,7 @@ click_control() {
 
 # The rows of the display that hold channel A's green trace: "lowest highest".
 green_rows() {
-    convert "$1" -crop 480x220+87+70 txt:- | awk -F'[,:]' 'tolower($0) ~ /#00ff00/ {
+    convert "$1" -crop "$display_area" txt:- | awk -F'[,:]' 'tolower($0) ~ /#00ff00/ {
         if (min == "" || $2 < min) min = $2; if ($2 > max) max = $2 } END { print min, max }'
 }
 

@@ -9,8 +9,6 @@ bin=$1
 export QT_QPA_PLATFORM=xcb
 . "$(dirname "$0")/../support/xvfb.sh"
 
-display_area=480x220+87+70
-
 registry() {
     printf '[Oscilloscope]\nNumber=2\nUse=%s\n' "$1"
     printf '[Device_1]\nName=First\nCode=0\nEPP=378\n[Device_2]\nName=Second\nCode=5\nEPP=378\n'

@@ -7,14 +7,14 @@ bin=$1
 . "$(dirname "$0")/../support/xvfb.sh"
 
 # Inside the display, which lies at (72, 40) of the main window below the menu bar.
-display_area=480x220+82+66
+inner_display_area=480x220+82+66
 
 if [ "${2:-}" = --inside-xvfb ]; then
     tmp=$3
     # On the virtual X server whatever platform the environment names (CI often sets offscreen).
     QT_QPA_PLATFORM=xcb "$bin/scope" >"$tmp/scope.log" 2>&1 &
     pid=$!
-    wait_for_traces 20 "$tmp/screen.png" $display_area
+    wait_for_traces 20 "$tmp/screen.png" $inner_display_area
     status=$?
     echo "green pixels: ${green:-0}, yellow pixels: ${yellow:-0}"
     kill $pid

@@ -2,6 +2,9 @@
 # private directory, the virtual port service and pixel counts in screenshots. Sourced by the
 # *_xvfb_test.sh scripts, which set $bin to the build's bin directory first.
 
+# The trace display's area in screenshots of the main window at its start-up place: WxH+X+Y.
+display_area=480x220+87+70
+
 # Exits 77 (the test is skipped) unless every named command is installed.
 require_tools() { # command...
     local tool
